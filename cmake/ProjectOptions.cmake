@@ -1,0 +1,30 @@
+# Compiler settings for the project's own targets, gathered on one interface
+# target that every target links.
+add_library(gravity_options INTERFACE)
+
+target_compile_options(gravity_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
+  -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
+  -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+  -Werror
+  # Every floating-point operation is rounded as written: no fused
+  # multiply-add, no fast-math, so the trajectory is the same at any -O.
+  -ffp-contract=off -fno-fast-math)
+
+# Debian's usual hardening: PIE, full RELRO with immediate binding, the
+# stack protector and fortified libc calls (which need the optimiser).
+include(CheckPIESupported)
+check_pie_supported()
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+target_compile_options(gravity_options INTERFACE
+  -fstack-protector-strong -fstack-clash-protection -fcf-protection
+  $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+target_link_options(gravity_options INTERFACE -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+
+if(GRAVITY_SANITIZE)
+  target_compile_options(gravity_options INTERFACE
+    -fsanitize=address,undefined,float-divide-by-zero -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+  target_link_options(gravity_options INTERFACE
+    -fsanitize=address,undefined,float-divide-by-zero -fno-sanitize-recover=all)
+endif()
