@@ -1,0 +1,22 @@
+// gravity: five bodies pulling and bouncing in a window until it is closed.
+#include <cstdio>
+#include <exception>
+
+#include "display/main_window.h"
+#include "platform/clock.h"
+#include "platform/number_format.h"
+#include "platform/window_system.h"
+
+int main() {
+    try {
+        platform::SteadyClock clock;
+        const platform::NumberFormat format;
+        const auto window = platform::OpenWindow(display::kForm1Design);
+        display::Form1 form(*window, clock, format);
+        window->Run(form);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "gravity: %s\n", error.what());
+        return 1;
+    }
+}

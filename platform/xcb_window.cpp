@@ -1,0 +1,1158 @@
+// The window system on X, through libxcb. This is the only file of the program
+// that talks to X; everything else sees the interface of window_system.h.
+//
+// The drawing surfaces are not X windows. Each is a server-side pixmap of its
+// inner size plus its position, border and place in the stacking order, and
+// this file composes the visible surfaces into the one top-level window. That
+// keeps a flip of the stacking order cheap: instead of the server exposing the
+// whole surface that came to the front, only the places where the two surfaces
+// can differ are copied to the window, which for the animation is around the
+// circles drawn since the last flip.
+//
+// Timing: the timers are timerfds on CLOCK_MONOTONIC, polled together with the
+// X connection in the event loop, so everything runs on one thread. A timer
+// that expired several times while an event was being handled raises one tick.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#include <utility>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
+
+#include "platform/window_system.h"
+
+namespace platform {
+namespace {
+
+// ---- Settings, with their units ------------------------------------------
+
+constexpr int kBorderPixels = 2;        // width of the sunken border
+constexpr double kTwipsPerInch = 1440;  // twips are 1/20 of a point
+constexpr double kDefaultDpi = 96;      // when Xft.dpi is unset or absurd
+constexpr double kMinDpi = 24;          // sane range of Xft.dpi, dots per inch
+constexpr double kMaxDpi = 1200;
+constexpr int kMaxImageSide = 8192;         // pixels; larger surfaces are clipped there
+constexpr int kMaxCoordinate = 32767;       // X coordinates are signed 16-bit
+constexpr int kMaxCircleDiameter = 16384;   // pixels; keeps every arc in 16 bits
+constexpr std::size_t kMaxInkRecords = 32;  // shapes remembered per surface
+constexpr std::size_t kMaxDamage = 64;      // rectangles before they are merged into one
+constexpr std::size_t kMaxTimers = 4;
+
+// Colours of the window behind the surfaces and of the sunken border.
+constexpr Rgb kFormBackground{240, 240, 240};
+constexpr Rgb kBorderOuterDark{160, 160, 160};
+constexpr Rgb kBorderInnerDark{105, 105, 105};
+constexpr Rgb kBorderOuterLight{255, 255, 255};
+constexpr Rgb kBorderInnerLight{227, 227, 227};
+
+// ---- Ownership of what libxcb hands out ----------------------------------
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+using Event = std::unique_ptr<xcb_generic_event_t, FreeDeleter>;
+
+class Connection {
+  public:
+    Connection(xcb_connection_t* connection) : connection_(connection) {}
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { xcb_disconnect(connection_); }
+    xcb_connection_t* get() const { return connection_; }
+
+  private:
+    xcb_connection_t* connection_;
+};
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// ---- Atoms ----------------------------------------------------------------
+
+enum AtomId : std::size_t {
+    kWmProtocols,
+    kWmDeleteWindow,
+    kNetWmName,
+    kUtf8String,
+    kNetWmState,
+    kNetWmStateMaximizedVert,
+    kNetWmStateMaximizedHorz,
+    kNetWmPid,
+    kAtomCount
+};
+
+constexpr std::array<std::string_view, kAtomCount> kAtomNames = {"WM_PROTOCOLS",
+                                                                 "WM_DELETE_WINDOW",
+                                                                 "_NET_WM_NAME",
+                                                                 "UTF8_STRING",
+                                                                 "_NET_WM_STATE",
+                                                                 "_NET_WM_STATE_MAXIMIZED_VERT",
+                                                                 "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                                                 "_NET_WM_PID"};
+
+using Atoms = std::array<xcb_atom_t, kAtomCount>;
+
+// ---- Geometry -------------------------------------------------------------
+
+struct Rect {
+    int X = 0, Y = 0, W = 0, H = 0;
+
+    bool Empty() const { return W <= 0 || H <= 0; }
+    int Right() const { return X + W; }
+    int Bottom() const { return Y + H; }
+    std::int64_t Area() const { return Empty() ? 0 : std::int64_t{W} * H; }
+
+    Rect Intersect(const Rect& o) const {
+        const int x = std::max(X, o.X);
+        const int y = std::max(Y, o.Y);
+        const int r = std::min(Right(), o.Right());
+        const int b = std::min(Bottom(), o.Bottom());
+        return r > x && b > y ? Rect{x, y, r - x, b - y} : Rect{};
+    }
+    Rect Union(const Rect& o) const {
+        const int x = std::min(X, o.X);
+        const int y = std::min(Y, o.Y);
+        return {x, y, std::max(Right(), o.Right()) - x, std::max(Bottom(), o.Bottom()) - y};
+    }
+    bool Contains(const Rect& o) const {
+        return o.X >= X && o.Y >= Y && o.Right() <= Right() && o.Bottom() <= Bottom();
+    }
+    bool Touches(const Rect& o) const {
+        return X <= o.Right() && o.X <= Right() && Y <= o.Bottom() && o.Y <= Bottom();
+    }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+xcb_rectangle_t ToXcb(const Rect& r) {
+    return {static_cast<std::int16_t>(r.X), static_cast<std::int16_t>(r.Y),
+            static_cast<std::uint16_t>(r.W), static_cast<std::uint16_t>(r.H)};
+}
+
+// A circle outline as drawn: its bounding square in inner pixel coordinates.
+struct Circle {
+    int Left, Top, Diameter;
+    friend bool operator==(const Circle&, const Circle&) = default;
+    // An arc of a thin line may touch the right and bottom edges of its box.
+    Rect Bounds() const { return {Left, Top, Diameter + 1, Diameter + 1}; }
+};
+
+// ---- Pixels ---------------------------------------------------------------
+
+struct Channel {
+    int Shift = 0, Bits = 8;
+    explicit Channel(std::uint32_t mask = 0)
+        : Shift(mask ? std::countr_zero(mask) : 0), Bits(std::popcount(mask)) {}
+    std::uint32_t Encode(std::uint8_t value) const {
+        return Bits == 0 ? 0 : (std::uint32_t{value} >> (8 - std::min(Bits, 8))) << Shift;
+    }
+    std::uint8_t Decode(std::uint32_t pixel) const {
+        if (Bits == 0) {
+            return 0;
+        }
+        const std::uint32_t value = (pixel >> Shift) & ((1U << Bits) - 1);
+        return static_cast<std::uint8_t>(value << (8 - std::min(Bits, 8)));
+    }
+};
+
+struct PixelFormat {
+    Channel Red, Green, Blue;
+    std::uint32_t Encode(Rgb c) const {
+        return Red.Encode(c.Red) | Green.Encode(c.Green) | Blue.Encode(c.Blue);
+    }
+    Rgb Decode(std::uint32_t p) const { return {Red.Decode(p), Green.Decode(p), Blue.Decode(p)}; }
+};
+
+std::string DisplayName() {
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && *name != '\0' ? name : std::string();
+}
+
+const char* ConnectionProblem(int error) {
+    switch (error) {
+        case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
+            return "an extension is not supported";
+        case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+            return "out of memory";
+        case XCB_CONN_CLOSED_REQ_LEN_EXCEED:
+            return "request too long";
+        case XCB_CONN_CLOSED_PARSE_ERR:
+            return "the display name is not valid";
+        case XCB_CONN_CLOSED_INVALID_SCREEN:
+            return "no such screen";
+        default:
+            return "the connection was refused or broke";
+    }
+}
+
+// The logical density from the X resources (Xft.dpi), as desktops set it.
+double ResourceDpi(xcb_connection_t* c, xcb_window_t root) {
+    const auto cookie =
+        xcb_get_property(c, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1U << 20);
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+    if (!reply || reply->format != 8) {
+        return kDefaultDpi;
+    }
+    const std::string_view resources(
+        static_cast<const char*>(xcb_get_property_value(reply.get())),
+        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    constexpr std::string_view kKey = "Xft.dpi:";
+    for (std::size_t start = 0; start < resources.size();) {
+        std::size_t end = resources.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = resources.size();
+        }
+        const std::string_view line = resources.substr(start, end - start);
+        start = end + 1;
+        if (line.substr(0, kKey.size()) != kKey) {
+            continue;
+        }
+        const std::string value(line.substr(kKey.size()));
+        char* parsed_end = nullptr;
+        const double dpi = std::strtod(value.c_str(), &parsed_end);
+        const bool number = parsed_end != value.c_str();
+        return number && dpi >= kMinDpi && dpi <= kMaxDpi ? dpi : kDefaultDpi;
+    }
+    return kDefaultDpi;
+}
+
+class XcbWindow;
+
+// ---- Surfaces -------------------------------------------------------------
+
+class XcbSurface final : public Surface {
+  public:
+    XcbSurface(XcbWindow& window, Rect bounds, Rgb background, BorderStyle border, bool visible);
+    ~XcbSurface() override;
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetVisible(bool visible) override;
+    void BringToFront() override;
+    int InnerWidth() const override { return std::max(0, bounds_.W - 2 * BorderWidth()); }
+    int InnerHeight() const override { return std::max(0, bounds_.H - 2 * BorderWidth()); }
+    void DrawCircle(float x, float y, float radius, Rgb colour) override;
+    Image Capture() const override;
+
+    const Rect& Bounds() const { return bounds_; }
+    Rect Inner() const {
+        return {bounds_.X + BorderWidth(), bounds_.Y + BorderWidth(), InnerWidth(), InnerHeight()};
+    }
+    // The part of the inner area that has an image behind it.
+    Rect Imaged() const { return {Inner().X, Inner().Y, imageWidth_, imageHeight_}; }
+    bool Visible() const { return visible_; }
+    Rgb Background() const { return background_; }
+    BorderStyle Border() const { return border_; }
+    xcb_pixmap_t Pixmap() const { return pixmap_; }
+    // Everything on the surface that is not background lies within these
+    // rectangles (window coordinates), unless InkUnknown.
+    template <class F>
+    void ForEachInk(F&& f) const {
+        for (const Circle& c : ink_) {
+            f(OnWindow(c));
+        }
+    }
+    bool InkUnknown() const { return inkOverflow_; }
+
+  private:
+    int BorderWidth() const { return border_ == BorderStyle::Sunken ? kBorderPixels : 0; }
+    Rect OnWindow(const Circle& c) const {
+        const Rect inner = Inner();
+        const Rect box = c.Bounds();
+        return Rect{inner.X + box.X, inner.Y + box.Y, box.W, box.H}.Intersect(inner);
+    }
+    void Remember(const Circle& c, Rgb colour);
+    void ResizeImage();
+
+    XcbWindow& window_;
+    Rect bounds_;
+    Rgb background_;
+    BorderStyle border_;
+    bool visible_;
+    xcb_pixmap_t pixmap_ = XCB_NONE;
+    int imageWidth_ = 0, imageHeight_ = 0;
+    std::vector<Circle> ink_;
+    bool inkOverflow_ = false;
+};
+
+class XcbTimer final : public Timer {
+  public:
+    XcbTimer(XcbWindow& window, std::chrono::milliseconds interval);
+    ~XcbTimer() override;
+    int Fd() const { return fd_.get(); }
+    void Arm() const;
+
+  private:
+    XcbWindow& window_;
+    std::chrono::milliseconds interval_;
+    FileDescriptor fd_;
+};
+
+// ---- The window -----------------------------------------------------------
+
+class XcbWindow final : public Window {
+  public:
+    XcbWindow(xcb_connection_t* connection, int screen, std::string display,
+              const WindowDesign& design);
+    ~XcbWindow() override;
+
+    int Pixels(int twips) const override {
+        return static_cast<int>(std::lround(twips * dpi_ / kTwipsPerInch));
+    }
+    void SetCaption(std::string_view text) override;
+    int ClientWidth() const override { return client_.W; }
+    int ClientHeight() const override { return client_.H; }
+    std::unique_ptr<Surface> CreateSurface(const SurfaceDesign& design) override;
+    std::unique_ptr<Surface> CopySurface(const Surface& original) override;
+    std::unique_ptr<Timer> CreateTimer(std::chrono::milliseconds interval) override;
+    void Run(EventHandler& handler) override;
+    void Close() override { closing_ = true; }
+    Image Capture() const override;
+    RepaintStatistics LastRepaint() const override { return lastRepaint_; }
+
+    // For the surfaces and timers.
+    xcb_connection_t* Conn() const { return connection_.get(); }
+    void Attach(XcbSurface* surface) { stack_.push_back(surface); }
+    void Detach(XcbSurface* surface);
+    void Raise(XcbSurface* surface);
+    void Damage(Rect r);
+    void DamageIfSeen(const XcbSurface* surface, const Rect& r);
+    void Fill(xcb_drawable_t target, Rect r, Rgb colour);
+    void Arc(xcb_pixmap_t target, const Circle& c, Rgb colour);
+    void Copy(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fromY, Rect to_rect);
+    xcb_pixmap_t NewPixmap(int width, int height);
+    Image Read(xcb_drawable_t drawable, int width, int height) const;
+    void Attach(XcbTimer* timer);
+    void Detach(XcbTimer* timer);
+    bool Shown() const { return mapped_; }
+    [[noreturn]] void ConnectionLost() const;
+
+  private:
+    Atoms InternAtoms();
+    void SetProperties(const WindowDesign& design);
+    void Handle(const xcb_generic_event_t& event);
+    void Repaint();
+    void Compose(const Rect& r);
+    void PaintSurface(const XcbSurface& surface, const Rect& r);
+    void DamageDifference(const XcbSurface& a, const XcbSurface& b);
+    void SetForeground(Rgb colour);
+    void WaitForEvents();
+    void RunTimers(const std::array<pollfd, 1 + kMaxTimers>& fds, std::size_t count);
+
+    Connection connection_;
+    std::string display_;
+    std::string name_;
+    xcb_screen_t* screen_ = nullptr;
+    PixelFormat format_;
+    std::uint8_t depth_ = 0;
+    Atoms atoms_{};
+    double dpi_ = kDefaultDpi;
+    xcb_window_t window_ = XCB_NONE;
+    xcb_gcontext_t drawGc_ = XCB_NONE;
+    xcb_gcontext_t copyGc_ = XCB_NONE;
+    std::optional<std::uint32_t> foreground_;
+    Rect client_;
+    std::vector<XcbSurface*> stack_;  // bottom to top
+    std::vector<XcbTimer*> timers_;
+    std::vector<Rect> damage_;
+    RepaintStatistics lastRepaint_;
+    EventHandler* handler_ = nullptr;
+    bool mapped_ = false;
+    bool laidOut_ = false;
+    bool closing_ = false;
+};
+
+XcbWindow::XcbWindow(xcb_connection_t* connection, int screen, std::string display,
+                     const WindowDesign& design)
+    : connection_(connection), display_(std::move(display)), name_(design.Class) {
+    xcb_connection_t* c = Conn();
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        throw Error("no screen " + std::to_string(screen) + " on display " + display_);
+    }
+    screen_ = screens.data;
+    depth_ = screen_->root_depth;
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem > 0;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen_->root_visual) {
+                format_ = {Channel(visuals.data->red_mask), Channel(visuals.data->green_mask),
+                           Channel(visuals.data->blue_mask)};
+            }
+        }
+    }
+
+    atoms_ = InternAtoms();
+    dpi_ = ResourceDpi(c, screen_->root);
+    client_ = {0, 0, std::max(1, Pixels(design.ClientWidthTwips)),
+               std::max(1, Pixels(design.ClientHeightTwips))};
+    damage_.reserve(kMaxDamage);
+    stack_.reserve(4);
+    timers_.reserve(kMaxTimers);
+
+    window_ = xcb_generate_id(c);
+    // No background, so the server never clears what the surfaces show, and
+    // contents stay put in the north-west corner when the size changes.
+    const std::uint32_t windowValues[] = {
+        XCB_BACK_PIXMAP_NONE, XCB_GRAVITY_NORTH_WEST,
+        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    const auto windowCookie = xcb_create_window_checked(
+        c, XCB_COPY_FROM_PARENT, window_, screen_->root, 0, 0,
+        static_cast<std::uint16_t>(std::min(client_.W, 65535)),
+        static_cast<std::uint16_t>(std::min(client_.H, 65535)), 0 /* border width */,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+        XCB_CW_BACK_PIXMAP | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK, windowValues);
+
+    // Copies and fills must not flood the queue with NoExpose events.
+    const std::uint32_t gcValues[] = {0 /* thin lines */, 0 /* no graphics exposures */};
+    drawGc_ = xcb_generate_id(c);
+    const auto drawCookie = xcb_create_gc_checked(
+        c, drawGc_, window_, XCB_GC_LINE_WIDTH | XCB_GC_GRAPHICS_EXPOSURES, gcValues);
+    copyGc_ = xcb_generate_id(c);
+    const auto copyCookie = xcb_create_gc_checked(
+        c, copyGc_, window_, XCB_GC_LINE_WIDTH | XCB_GC_GRAPHICS_EXPOSURES, gcValues);
+
+    const std::array<std::pair<xcb_void_cookie_t, const char*>, 3> checks = {
+        {{windowCookie, "could not create window"},
+         {drawCookie, "could not create graphics context"},
+         {copyCookie, "could not create graphics context"}}};
+    std::optional<std::string> failure;
+    for (const auto& [cookie, what] : checks) {
+        if (Reply<xcb_generic_error_t> error{xcb_request_check(c, cookie)}) {
+            failure = failure.value_or(std::string(what) + " (X error " +
+                                       std::to_string(error->error_code) + ")");
+        }
+    }
+    if (xcb_connection_has_error(c)) {
+        ConnectionLost();
+    }
+    if (failure) {
+        throw Error(*failure);
+    }
+    SetProperties(design);
+}
+
+XcbWindow::~XcbWindow() {
+    xcb_connection_t* c = Conn();
+    xcb_free_gc(c, copyGc_);
+    xcb_free_gc(c, drawGc_);
+    xcb_destroy_window(c, window_);
+    xcb_flush(c);
+}
+
+Atoms XcbWindow::InternAtoms() {
+    xcb_connection_t* c = Conn();
+    std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies{};
+    for (std::size_t i = 0; i < kAtomCount; ++i) {
+        cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(kAtomNames[i].size()),
+                                     kAtomNames[i].data());
+    }
+    Atoms atoms{};
+    std::optional<std::string_view> missing;
+    for (std::size_t i = 0; i < kAtomCount; ++i) {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        if (!reply) {
+            missing = missing.value_or(kAtomNames[i]);
+            continue;
+        }
+        atoms[i] = reply->atom;
+    }
+    if (missing) {
+        if (xcb_connection_has_error(c)) {
+            ConnectionLost();
+        }
+        throw Error("could not get atom " + std::string(*missing));
+    }
+    return atoms;
+}
+
+void XcbWindow::SetProperties(const WindowDesign& design) {
+    xcb_connection_t* c = Conn();
+    SetCaption(design.Caption);
+
+    // WM_CLASS is the instance name and the class name, each NUL-terminated;
+    // the class is the name capitalised ("gravity", "Gravity").
+    std::string wmClass(design.Class);
+    wmClass += '\0';
+    wmClass += design.Class;
+    wmClass += '\0';
+    if (!design.Class.empty()) {
+        char& initial = wmClass[design.Class.size() + 1];
+        initial = static_cast<char>(std::toupper(static_cast<unsigned char>(initial)));
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
+
+    const xcb_atom_t protocols[] = {atoms_[kWmDeleteWindow]};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, atoms_[kWmProtocols], XCB_ATOM_ATOM, 32,
+                        1, protocols);
+
+    const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, atoms_[kNetWmPid], XCB_ATOM_CARDINAL, 32,
+                        1, &pid);
+    // _NET_WM_PID means something only together with the machine's name.
+    std::array<char, 256> host{};
+    if (gethostname(host.data(), host.size() - 1) == 0) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLIENT_MACHINE,
+                            XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(std::strlen(host.data())), host.data());
+    }
+
+    // The designed size is what the window returns to when it is restored.
+    xcb_size_hints_t hints{};
+    xcb_icccm_size_hints_set_size(&hints, 0 /* program-specified */, client_.W, client_.H);
+    xcb_icccm_set_wm_normal_hints(c, window_, &hints);
+
+    xcb_icccm_wm_hints_t wmHints{};
+    xcb_icccm_wm_hints_set_input(&wmHints, 1);
+    xcb_icccm_wm_hints_set_normal(&wmHints);
+    xcb_icccm_set_wm_hints(c, window_, &wmHints);
+
+    if (design.Maximised) {
+        // Read by the window manager when the window is first mapped.
+        const xcb_atom_t state[] = {atoms_[kNetWmStateMaximizedVert],
+                                    atoms_[kNetWmStateMaximizedHorz]};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, atoms_[kNetWmState], XCB_ATOM_ATOM,
+                            32, 2, state);
+    }
+}
+
+void XcbWindow::SetCaption(std::string_view text) {
+    xcb_connection_t* c = Conn();
+    const auto length = static_cast<std::uint32_t>(text.size());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, atoms_[kNetWmName], atoms_[kUtf8String],
+                        8, length, text.data());
+    // WM_NAME is Latin-1 by the book; text outside ASCII goes as UTF-8, which
+    // window managers that read WM_NAME at all understand.
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
+                        ascii ? xcb_atom_t{XCB_ATOM_STRING} : atoms_[kUtf8String], 8, length,
+                        text.data());
+}
+
+std::unique_ptr<Surface> XcbWindow::CreateSurface(const SurfaceDesign& design) {
+    const Rect bounds{Pixels(design.LeftTwips), Pixels(design.TopTwips), Pixels(design.WidthTwips),
+                      Pixels(design.HeightTwips)};
+    return std::make_unique<XcbSurface>(*this, bounds, design.Background, design.Border, true);
+}
+
+std::unique_ptr<Surface> XcbWindow::CopySurface(const Surface& original) {
+    const auto& from = dynamic_cast<const XcbSurface&>(original);
+    return std::make_unique<XcbSurface>(*this, from.Bounds(), from.Background(), from.Border(),
+                                        false);
+}
+
+std::unique_ptr<Timer> XcbWindow::CreateTimer(std::chrono::milliseconds interval) {
+    if (timers_.size() == kMaxTimers) {
+        throw Error("could not create timer: too many timers");
+    }
+    return std::make_unique<XcbTimer>(*this, interval);
+}
+
+void XcbWindow::Attach(XcbTimer* timer) {
+    timers_.push_back(timer);
+    if (mapped_) {
+        timer->Arm();
+    }
+}
+
+void XcbWindow::Detach(XcbTimer* timer) { std::erase(timers_, timer); }
+
+void XcbWindow::Detach(XcbSurface* surface) {
+    std::erase(stack_, surface);
+    if (surface->Visible()) {
+        Damage(surface->Bounds());
+    }
+}
+
+void XcbWindow::Raise(XcbSurface* surface) {
+    const auto at = std::find(stack_.begin(), stack_.end(), surface);
+    if (at == stack_.end() || at + 1 == stack_.end()) {
+        return;
+    }
+    if (surface->Visible()) {
+        for (auto above = at + 1; above != stack_.end(); ++above) {
+            if ((*above)->Visible()) {
+                DamageDifference(*surface, **above);
+            }
+        }
+    }
+    std::rotate(at, at + 1, stack_.end());
+}
+
+// Where two overlapping surfaces can show something different. Laid out alike
+// with the same background, they differ only where either has been drawn on.
+void XcbWindow::DamageDifference(const XcbSurface& a, const XcbSurface& b) {
+    const Rect overlap = a.Bounds().Intersect(b.Bounds());
+    if (overlap.Empty()) {
+        return;
+    }
+    const bool alike = a.Bounds() == b.Bounds() && a.Background() == b.Background() &&
+                       a.Border() == b.Border() && a.Pixmap() != XCB_NONE && b.Pixmap() != XCB_NONE;
+    if (!alike || a.InkUnknown() || b.InkUnknown()) {
+        Damage(overlap);
+        return;
+    }
+    const auto damage = [&](const Rect& r) { Damage(r.Intersect(overlap)); };
+    a.ForEachInk(damage);
+    b.ForEachInk(damage);
+}
+
+void XcbWindow::Damage(Rect r) {
+    r = r.Intersect(client_).Intersect({0, 0, kMaxCoordinate, kMaxCoordinate});
+    if (r.Empty()) {
+        return;
+    }
+    // Overlapping or touching rectangles are merged: one copy instead of two
+    // that cover the same pixels.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (auto it = damage_.begin(); it != damage_.end(); ++it) {
+            if (it->Touches(r)) {
+                r = r.Union(*it);
+                damage_.erase(it);
+                merged = true;
+                break;
+            }
+        }
+    }
+    if (damage_.size() == kMaxDamage) {
+        for (const Rect& d : damage_) {
+            r = r.Union(d);
+        }
+        damage_.clear();
+    }
+    damage_.push_back(r);
+}
+
+void XcbWindow::DamageIfSeen(const XcbSurface* surface, const Rect& r) {
+    if (!surface->Visible() || r.Empty()) {
+        return;
+    }
+    const auto at = std::find(stack_.begin(), stack_.end(), surface);
+    for (auto above = at == stack_.end() ? at : at + 1; above != stack_.end(); ++above) {
+        if ((*above)->Visible() && (*above)->Bounds().Contains(r)) {
+            return;  // hidden behind a surface above
+        }
+    }
+    Damage(r);
+}
+
+void XcbWindow::SetForeground(Rgb colour) {
+    const std::uint32_t pixel = format_.Encode(colour);
+    if (foreground_ != pixel) {
+        xcb_change_gc(Conn(), drawGc_, XCB_GC_FOREGROUND, &pixel);
+        foreground_ = pixel;
+    }
+}
+
+void XcbWindow::Fill(xcb_drawable_t target, Rect r, Rgb colour) {
+    if (r.Empty()) {
+        return;
+    }
+    SetForeground(colour);
+    const xcb_rectangle_t rect = ToXcb(r);
+    xcb_poly_fill_rectangle(Conn(), target, drawGc_, 1, &rect);
+}
+
+void XcbWindow::Arc(xcb_pixmap_t target, const Circle& c, Rgb colour) {
+    SetForeground(colour);
+    const xcb_arc_t arc = {static_cast<std::int16_t>(c.Left),
+                           static_cast<std::int16_t>(c.Top),
+                           static_cast<std::uint16_t>(c.Diameter),
+                           static_cast<std::uint16_t>(c.Diameter),
+                           0,
+                           360 * 64 /* full turn */};
+    xcb_poly_arc(Conn(), target, drawGc_, 1, &arc);
+}
+
+void XcbWindow::Copy(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fromY, Rect toRect) {
+    xcb_copy_area(Conn(), from, to, copyGc_, static_cast<std::int16_t>(fromX),
+                  static_cast<std::int16_t>(fromY), static_cast<std::int16_t>(toRect.X),
+                  static_cast<std::int16_t>(toRect.Y), static_cast<std::uint16_t>(toRect.W),
+                  static_cast<std::uint16_t>(toRect.H));
+}
+
+xcb_pixmap_t XcbWindow::NewPixmap(int width, int height) {
+    xcb_connection_t* c = Conn();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    const auto cookie =
+        xcb_create_pixmap_checked(c, depth_, pixmap, window_, static_cast<std::uint16_t>(width),
+                                  static_cast<std::uint16_t>(height));
+    if (Reply<xcb_generic_error_t> error{xcb_request_check(c, cookie)}) {
+        throw Error("could not create pixmap of " + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels (X error " +
+                    std::to_string(error->error_code) + ")");
+    }
+    if (xcb_connection_has_error(c)) {
+        ConnectionLost();
+    }
+    return pixmap;
+}
+
+Image XcbWindow::Read(xcb_drawable_t drawable, int width, int height) const {
+    Image image;
+    if (width <= 0 || height <= 0) {
+        return image;
+    }
+    xcb_connection_t* c = Conn();
+    xcb_generic_error_t* rawError = nullptr;
+    const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                      std::numeric_limits<std::uint32_t>::max()),
+        &rawError));
+    const Reply<xcb_generic_error_t> error(rawError);
+    if (!reply) {
+        if (xcb_connection_has_error(c)) {
+            ConnectionLost();
+        }
+        throw Error("could not read image (X error " +
+                    std::to_string(error ? error->error_code : 0) + ")");
+    }
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    int bitsPerPixel = 0, pad = 32;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == reply->depth) {
+            bitsPerPixel = formats.data->bits_per_pixel;
+            pad = formats.data->scanline_pad;
+        }
+    }
+    if (bitsPerPixel != 32 && bitsPerPixel != 24 && bitsPerPixel != 16) {
+        throw Error("could not read image: unsupported pixel format");
+    }
+    const int bytes = bitsPerPixel / 8;
+    const std::size_t stride =
+        static_cast<std::size_t>((width * bitsPerPixel + pad - 1) / pad * pad / 8);
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
+    const bool msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = data + stride * static_cast<std::size_t>(y);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = row + x * bytes;
+            std::uint32_t pixel = 0;
+            for (int b = 0; b < bytes; ++b) {
+                const int shift = msbFirst ? 8 * (bytes - 1 - b) : 8 * b;
+                pixel |= std::uint32_t{p[b]} << shift;
+            }
+            image.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(x)] = format_.Decode(pixel);
+        }
+    }
+    return image;
+}
+
+Image XcbWindow::Capture() const { return Read(window_, client_.W, client_.H); }
+
+void XcbWindow::ConnectionLost() const {
+    throw Error("lost the connection to display " + (display_.empty() ? "(unset)" : display_) +
+                ": " + ConnectionProblem(xcb_connection_has_error(Conn())));
+}
+
+// ---- Composition ----------------------------------------------------------
+
+void XcbWindow::Repaint() {
+    if (damage_.empty()) {
+        return;
+    }
+    RepaintStatistics statistics;
+    for (const Rect& r : damage_) {
+        Compose(r);
+        ++statistics.Rectangles;
+        statistics.Pixels += r.Area();
+    }
+    damage_.clear();
+    lastRepaint_ = statistics;
+}
+
+// Paints one rectangle of the window from the surfaces, bottom to top,
+// starting at the highest surface that covers it whole: in the usual case a
+// single copy from the front surface's image.
+void XcbWindow::Compose(const Rect& r) {
+    std::size_t first = stack_.size();
+    while (first > 0) {
+        const XcbSurface& s = *stack_[first - 1];
+        if (s.Visible() && s.Bounds().Contains(r)) {
+            break;
+        }
+        --first;
+    }
+    if (first == 0) {
+        Fill(window_, r, kFormBackground);
+    } else {
+        --first;
+    }
+    for (std::size_t k = first; k < stack_.size(); ++k) {
+        if (stack_[k]->Visible()) {
+            PaintSurface(*stack_[k], r);
+        }
+    }
+}
+
+void XcbWindow::PaintSurface(const XcbSurface& s, const Rect& r) {
+    const Rect b = s.Bounds();
+    if (b.Intersect(r).Empty()) {
+        return;
+    }
+    if (s.Border() == BorderStyle::Sunken) {
+        // Two rings, each darker at the top and left, lighter at the bottom
+        // and right; the light sides own the corners they share.
+        const std::pair<Rect, Rgb> pieces[] = {
+            {{b.X, b.Y, b.W - 1, 1}, kBorderOuterDark},
+            {{b.X, b.Y, 1, b.H - 1}, kBorderOuterDark},
+            {{b.X + 1, b.Y + 1, b.W - 3, 1}, kBorderInnerDark},
+            {{b.X + 1, b.Y + 1, 1, b.H - 3}, kBorderInnerDark},
+            {{b.X, b.Bottom() - 1, b.W, 1}, kBorderOuterLight},
+            {{b.Right() - 1, b.Y, 1, b.H}, kBorderOuterLight},
+            {{b.X + 1, b.Bottom() - 2, b.W - 2, 1}, kBorderInnerLight},
+            {{b.Right() - 2, b.Y + 1, 1, b.H - 2}, kBorderInnerLight},
+        };
+        for (const auto& [piece, colour] : pieces) {
+            Fill(window_, piece.Intersect(r).Intersect(b), colour);
+        }
+    }
+    const Rect inner = s.Inner().Intersect(r);
+    if (inner.Empty()) {
+        return;
+    }
+    const Rect imaged = s.Imaged().Intersect(inner);
+    if (imaged != inner) {
+        Fill(window_, inner, s.Background());
+    }
+    if (!imaged.Empty()) {
+        Copy(s.Pixmap(), window_, imaged.X - s.Inner().X, imaged.Y - s.Inner().Y, imaged);
+    }
+}
+
+// ---- The event loop -------------------------------------------------------
+
+void XcbWindow::Run(EventHandler& handler) {
+    xcb_connection_t* c = Conn();
+    handler_ = &handler;
+    closing_ = false;
+    handler.Load();
+    xcb_map_window(c, window_);
+    while (!closing_) {
+        Repaint();
+        xcb_flush(c);
+        if (xcb_connection_has_error(c)) {
+            ConnectionLost();
+        }
+        // Events that arrived while waiting for a reply are already queued and
+        // would not wake poll.
+        if (Event event{xcb_poll_for_queued_event(c)}) {
+            Handle(*event);
+            continue;
+        }
+        WaitForEvents();
+    }
+    Repaint();
+    xcb_flush(c);
+    handler_ = nullptr;
+}
+
+void XcbWindow::WaitForEvents() {
+    xcb_connection_t* c = Conn();
+    std::array<pollfd, 1 + kMaxTimers> fds{};
+    fds[0] = {xcb_get_file_descriptor(c), POLLIN, 0};
+    std::size_t count = 1;
+    for (const XcbTimer* timer : timers_) {
+        fds[count++] = {timer->Fd(), POLLIN, 0};
+    }
+    if (poll(fds.data(), count, -1 /* no timeout */) < 0) {
+        if (errno == EINTR) {
+            return;
+        }
+        throw Error(std::string("could not wait for events: ") + std::strerror(errno));
+    }
+    if (fds[0].revents != 0) {
+        while (Event event{xcb_poll_for_event(c)}) {
+            Handle(*event);
+            Repaint();
+            if (closing_) {
+                return;
+            }
+        }
+        if (xcb_connection_has_error(c)) {
+            ConnectionLost();
+        }
+    }
+    RunTimers(fds, count);
+}
+
+void XcbWindow::RunTimers(const std::array<pollfd, 1 + kMaxTimers>& fds, std::size_t count) {
+    for (std::size_t i = 1; i < count && !closing_; ++i) {
+        if ((fds[i].revents & POLLIN) == 0) {
+            continue;
+        }
+        std::uint64_t expirations = 0;
+        if (read(fds[i].fd, &expirations, sizeof expirations) != sizeof expirations) {
+            continue;  // raced with a re-arm; nothing due
+        }
+        handler_->Timer();
+        Repaint();
+    }
+}
+
+void XcbWindow::Handle(const xcb_generic_event_t& event) {
+    // The top bit only says that another client sent the event.
+    switch (event.response_type & 0x7F) {
+        case 0: {
+            const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
+            std::fprintf(stderr, "%s: X error %u on request %u.%u\n", name_.c_str(),
+                         error.error_code, error.major_code, error.minor_code);
+            break;
+        }
+        case XCB_EXPOSE: {
+            const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
+            if (expose.window == window_) {
+                Damage({expose.x, expose.y, expose.width, expose.height});
+            }
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+            if (configure.window != window_ ||
+                (configure.width == client_.W && configure.height == client_.H)) {
+                break;
+            }
+            client_.W = configure.width;
+            client_.H = configure.height;
+            laidOut_ = true;
+            handler_->Resize();
+            break;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+            if (map.window != window_ || mapped_) {
+                break;
+            }
+            mapped_ = true;
+            if (!laidOut_) {
+                laidOut_ = true;
+                handler_->Resize();
+            }
+            for (const XcbTimer* timer : timers_) {
+                timer->Arm();
+            }
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+            if (message.window == window_ && message.type == atoms_[kWmProtocols] &&
+                message.format == 32 && message.data.data32[0] == atoms_[kWmDeleteWindow]) {
+                closing_ = true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---- Surfaces, continued --------------------------------------------------
+
+XcbSurface::XcbSurface(XcbWindow& window, Rect bounds, Rgb background, BorderStyle border,
+                       bool visible)
+    : window_(window),
+      bounds_(bounds),
+      background_(background),
+      border_(border),
+      visible_(visible) {
+    ink_.reserve(kMaxInkRecords);
+    ResizeImage();
+    window_.Attach(this);
+    if (visible_) {
+        window_.Damage(bounds_);
+    }
+}
+
+XcbSurface::~XcbSurface() {
+    window_.Detach(this);
+    if (pixmap_ != XCB_NONE) {
+        xcb_free_pixmap(window_.Conn(), pixmap_);
+    }
+}
+
+void XcbSurface::SetBounds(int left, int top, int width, int height) {
+    const Rect bounds{left, top, std::max(0, width), std::max(0, height)};
+    if (bounds == bounds_) {
+        return;
+    }
+    if (visible_) {
+        window_.Damage(bounds_);
+    }
+    bounds_ = bounds;
+    ResizeImage();
+    if (visible_) {
+        window_.Damage(bounds_);
+    }
+}
+
+void XcbSurface::SetVisible(bool visible) {
+    if (visible == visible_) {
+        return;
+    }
+    visible_ = visible;
+    window_.Damage(bounds_);
+}
+
+void XcbSurface::BringToFront() { window_.Raise(this); }
+
+// The image follows the inner size up to kMaxImageSide a side, keeping what
+// it shows at the same inner coordinates. Work only when the size changed.
+void XcbSurface::ResizeImage() {
+    const int width = std::min(InnerWidth(), kMaxImageSide);
+    const int height = std::min(InnerHeight(), kMaxImageSide);
+    if (width == imageWidth_ && height == imageHeight_) {
+        return;
+    }
+    xcb_pixmap_t pixmap = XCB_NONE;
+    if (width > 0 && height > 0) {
+        pixmap = window_.NewPixmap(width, height);
+        window_.Fill(pixmap, {0, 0, width, height}, background_);
+        if (pixmap_ != XCB_NONE) {
+            window_.Copy(pixmap_, pixmap, 0, 0,
+                         {0, 0, std::min(width, imageWidth_), std::min(height, imageHeight_)});
+        }
+    }
+    if (pixmap_ != XCB_NONE) {
+        xcb_free_pixmap(window_.Conn(), pixmap_);
+    } else {
+        ink_.clear();  // nothing survives an empty image
+        inkOverflow_ = false;
+    }
+    pixmap_ = pixmap;
+    imageWidth_ = width;
+    imageHeight_ = height;
+}
+
+void XcbSurface::DrawCircle(float x, float y, float radius, Rgb colour) {
+    if (pixmap_ == XCB_NONE) {
+        return;
+    }
+    const double left = std::nearbyint(static_cast<double>(x) - static_cast<double>(radius));
+    const double top = std::nearbyint(static_cast<double>(y) - static_cast<double>(radius));
+    const double diameter = std::nearbyint(2.0 * static_cast<double>(radius));
+    // Written so that NaN fails every test: shapes wholly outside the image,
+    // and circles too large for 16-bit arcs, are not drawn at all.
+    const bool drawable = diameter >= 0 && diameter <= kMaxCircleDiameter && left + diameter >= 0 &&
+                          left < imageWidth_ && top + diameter >= 0 && top < imageHeight_;
+    if (!drawable) {
+        return;
+    }
+    const Circle circle{static_cast<int>(left), static_cast<int>(top), static_cast<int>(diameter)};
+    window_.Arc(pixmap_, circle, colour);
+    Remember(circle, colour);
+    window_.DamageIfSeen(this, OnWindow(circle));
+}
+
+// Keeps the record of where the surface is not background. Drawing the same
+// shape in the background colour resets exactly its pixels, so its record
+// goes; pixels of other shapes it crossed become background too, and their
+// records only overstate.
+void XcbSurface::Remember(const Circle& c, Rgb colour) {
+    const auto known = std::find(ink_.begin(), ink_.end(), c);
+    if (colour == background_) {
+        if (known != ink_.end()) {
+            ink_.erase(known);
+        }
+        return;
+    }
+    if (known != ink_.end()) {
+        return;
+    }
+    if (ink_.size() == kMaxInkRecords) {
+        inkOverflow_ = true;  // from now on the surface may differ anywhere
+        return;
+    }
+    ink_.push_back(c);
+}
+
+Image XcbSurface::Capture() const { return window_.Read(pixmap_, imageWidth_, imageHeight_); }
+
+// ---- Timers ---------------------------------------------------------------
+
+XcbTimer::XcbTimer(XcbWindow& window, std::chrono::milliseconds interval)
+    : window_(window),
+      interval_(interval),
+      fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    if (fd_.get() < 0) {
+        throw Error(std::string("could not create timer: ") + std::strerror(errno));
+    }
+    window_.Attach(this);
+}
+
+XcbTimer::~XcbTimer() { window_.Detach(this); }
+
+void XcbTimer::Arm() const {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(interval_);
+    const auto nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(interval_ - seconds);
+    timespec period{};
+    period.tv_sec = static_cast<time_t>(seconds.count());
+    period.tv_nsec = static_cast<long>(nanoseconds.count());
+    const itimerspec spec{period, period};
+    if (timerfd_settime(fd_.get(), 0, &spec, nullptr) != 0) {
+        throw Error(std::string("could not start timer: ") + std::strerror(errno));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Window> OpenWindow(const WindowDesign& design) {
+    // A server that goes away must end the program with a message, not kill
+    // it with SIGPIPE on the next write.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string display = DisplayName();
+    if (display.empty()) {
+        throw Error("cannot open display: DISPLAY is not set");
+    }
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
+    if (const int error = xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        throw Error("cannot open display " + display + ": " + ConnectionProblem(error));
+    }
+    return std::make_unique<XcbWindow>(connection, screen, display, design);
+}
+
+}  // namespace platform
