@@ -1,0 +1,130 @@
+#include "tests/support/process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+Process::Process(const std::vector<std::string>& argv,
+                 const std::map<std::string, std::optional<std::string>>& env) {
+    char path[] = "/tmp/gravity-test-output-XXXXXX";
+    const int out = mkstemp(path);
+    if (out < 0) {
+        throw std::runtime_error("mkstemp failed");
+    }
+    outputPath_ = path;
+
+    // Everything the child needs is prepared before fork.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (env.find(name) == env.end()) {
+            environment.push_back(entry);
+        }
+    }
+    for (const auto& [name, value] : env) {
+        if (value) {
+            environment.push_back(name + "=" + *value);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (std::string& a : args) {
+        argp.push_back(a.data());
+    }
+    argp.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0) {
+        close(out);
+        throw std::runtime_error("fork failed");
+    }
+    if (pid_ == 0) {
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        setpgid(0, 0);
+        execvpe(argp[0], argp.data(), envp.data());
+        _exit(127);
+    }
+    close(out);
+}
+
+Process::~Process() {
+    if (Running()) {
+        Signal(SIGKILL);
+        Wait(std::chrono::seconds(5));
+    }
+    unlink(outputPath_.c_str());
+}
+
+bool Process::Running() {
+    if (status_ || pid_ <= 0) {
+        return false;
+    }
+    return !Wait(std::chrono::milliseconds(0));
+}
+
+std::optional<int> Process::Wait(std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!status_) {
+        int status = 0;
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (done < 0 && errno != EINTR) {
+            throw std::runtime_error("waitpid failed");
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+}
+
+void Process::Signal(int signal) const {
+    if (pid_ > 0 && !status_) {
+        kill(pid_, signal);
+    }
+}
+
+std::string Process::Output() const {
+    std::ifstream in(outputPath_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ProgramPath() {
+    if (const char* path = std::getenv("GRAVITY_BINARY")) {
+        return path;
+    }
+#ifdef GRAVITY_PROGRAM
+    return GRAVITY_PROGRAM;
+#else
+    throw std::runtime_error("the program under test is unknown: set GRAVITY_BINARY");
+#endif
+}
+
+}  // namespace testsupport

@@ -1,0 +1,256 @@
+#include "tests/support/x_server.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <signal.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// Xvfb writes the number of the display it found free to the descriptor
+// given with -displayfd, once it accepts connections.
+std::string ReadDisplayNumber(int fd, Process& server) {
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char c = 0;
+            const ssize_t n = read(fd, &c, 1);
+            if (n <= 0) {
+                break;
+            }
+            if (c == '\n') {
+                return number;
+            }
+            number += c;
+        } else if (!server.Running()) {
+            break;
+        }
+    }
+    throw std::runtime_error("Xvfb did not start: " + server.Output());
+}
+
+}  // namespace
+
+XServer::XServer(Options options) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    const std::string screen =
+        std::to_string(options.Width) + "x" + std::to_string(options.Height) + "x24";
+    server_ = std::make_unique<Process>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                 screen, "-nolisten", "tcp", "-noreset"});
+    close(fds[1]);
+    try {
+        display_ = ":" + ReadDisplayNumber(fds[0], *server_);
+    } catch (...) {
+        close(fds[0]);
+        throw;
+    }
+    close(fds[0]);
+    if (options.WindowManager) {
+        StartWindowManager();
+    }
+}
+
+XServer::~XServer() {
+    StopWindowManager();
+    server_.reset();
+}
+
+void XServer::StartWindowManager() {
+    windowManager_ = std::make_unique<Process>(
+        std::vector<std::string>{"openbox", "--sm-disable"},
+        std::map<std::string, std::optional<std::string>>{{"DISPLAY", display_}});
+    // The manager announces itself on the root window once it runs.
+    XClient client(display_);
+    const bool ready = Eventually(
+        [&] { return !client.CardinalProperty(client.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); },
+        std::chrono::seconds(20));
+    if (!ready) {
+        throw std::runtime_error("openbox did not start: " + windowManager_->Output());
+    }
+}
+
+void XServer::StopWindowManager() {
+    if (windowManager_) {
+        windowManager_->Signal(SIGTERM);
+        windowManager_->Wait(std::chrono::seconds(5));
+        windowManager_.reset();
+    }
+}
+
+void XServer::Kill() {
+    StopWindowManager();
+    server_->Signal(SIGKILL);
+    server_->Wait(std::chrono::seconds(5));
+}
+
+XClient::XClient(const std::string& display) {
+    int screen = 0;
+    connection_ = xcb_connect(display.c_str(), &screen);
+    if (xcb_connection_has_error(connection_)) {
+        xcb_disconnect(connection_);
+        throw std::runtime_error("cannot connect to " + display);
+    }
+    auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screen; ++i) {
+        xcb_screen_next(&roots);
+    }
+    screen_ = roots.data;
+}
+
+XClient::~XClient() { xcb_disconnect(connection_); }
+
+xcb_atom_t XClient::Atom(std::string_view name) const {
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+        nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+namespace {
+
+Reply<xcb_get_property_reply_t> GetProperty(xcb_connection_t* c, xcb_window_t window,
+                                            xcb_atom_t property) {
+    return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+        nullptr));
+}
+
+template <class T>
+std::vector<T> Values(const xcb_get_property_reply_t* reply) {
+    if (reply == nullptr || reply->format != 8 * sizeof(T)) {
+        return {};
+    }
+    const T* values = static_cast<const T*>(xcb_get_property_value(reply));
+    return {values, values + xcb_get_property_value_length(reply) / static_cast<int>(sizeof(T))};
+}
+
+}  // namespace
+
+std::string XClient::StringProperty(xcb_window_t window, std::string_view property) const {
+    const auto reply = GetProperty(connection_, window, Atom(property));
+    const auto bytes = Values<char>(reply.get());
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<xcb_atom_t> XClient::AtomsProperty(xcb_window_t window,
+                                               std::string_view property) const {
+    return Values<xcb_atom_t>(GetProperty(connection_, window, Atom(property)).get());
+}
+
+std::vector<std::uint32_t> XClient::CardinalProperty(xcb_window_t window,
+                                                     std::string_view property) const {
+    return Values<std::uint32_t>(GetProperty(connection_, window, Atom(property)).get());
+}
+
+std::optional<xcb_window_t> XClient::FindWindow(std::string_view name,
+                                                std::chrono::milliseconds deadline) const {
+    std::optional<xcb_window_t> found;
+    const std::function<void(xcb_window_t)> search = [&](xcb_window_t window) {
+        const std::string wmClass = StringProperty(window, "WM_CLASS");
+        if (wmClass.substr(0, wmClass.find('\0')) == name) {
+            found = window;
+            return;
+        }
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+        if (!tree) {
+            return;
+        }
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()) && !found; ++i) {
+            search(children[i]);
+        }
+    };
+    Eventually(
+        [&] {
+            search(Root());
+            return found.has_value();
+        },
+        deadline);
+    return found;
+}
+
+Geometry XClient::WindowGeometry(xcb_window_t window) const {
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, Root(), 0, 0), nullptr));
+    if (!geometry || !origin) {
+        return {0, 0, 0, 0};
+    }
+    return {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+}
+
+bool XClient::Viewable(xcb_window_t window) const {
+    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+platform::Image XClient::Capture(xcb_drawable_t drawable, int width, int height) const {
+    const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0U),
+        nullptr));
+    platform::Image image;
+    if (!reply) {
+        return image;
+    }
+    // Xvfb's 24-bit screens hold pixels as 32-bit little-endian words.
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
+    image.Width = width;
+    image.Height = height;
+    image.Pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int i = 0; i < width * height; ++i) {
+        const std::uint8_t* p = data + 4 * i;
+        image.Pixels.push_back({p[2], p[1], p[0]});
+    }
+    return image;
+}
+
+void XClient::SendDeleteWindow(xcb_window_t window) const {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom("WM_PROTOCOLS");
+    message.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+void XClient::Resize(xcb_window_t window, int width, int height) const {
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(width),
+                                  static_cast<std::uint32_t>(height)};
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    xcb_flush(connection_);
+}
+
+void XClient::Sync() const {
+    free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+}  // namespace testsupport

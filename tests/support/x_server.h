@@ -1,0 +1,113 @@
+// A private X server (Xvfb) for the tests, optionally with a window manager
+// (openbox), and a client connection to look at and drive its windows.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "platform/window_system.h"
+#include "tests/support/process.h"
+
+namespace testsupport {
+
+class XServer {
+  public:
+    struct Options {
+        int Width = 1280;
+        int Height = 800;
+        bool WindowManager = false;
+        // Admits only clients that present a random MIT-MAGIC-COOKIE-1, kept
+        // in AuthorityFile() for whoever should get in (give it to a client
+        // as XAUTHORITY); everybody else is refused, as a display of another
+        // user refuses. No window manager then: it would be refused too.
+        bool RequireCookie = false;
+    };
+    XServer() : XServer(Options{}) {}
+    explicit XServer(Options options);
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    ~XServer();
+
+    // ":N", for DISPLAY.
+    const std::string& Display() const { return display_; }
+    // The authority file of a server started with RequireCookie; empty
+    // otherwise.
+    const std::string& AuthorityFile() const { return authorityFile_; }
+    void StartWindowManager();
+    void StopWindowManager();
+    // Ends the server at once, as a crash would.
+    void Kill();
+
+  private:
+    std::string display_;
+    std::string authorityFile_;
+    std::unique_ptr<Process> server_;
+    std::unique_ptr<Process> windowManager_;
+};
+
+struct Geometry {
+    int X, Y, Width, Height;
+};
+
+class XClient {
+  public:
+    explicit XClient(const std::string& display);
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+    ~XClient();
+
+    xcb_connection_t* Connection() const { return connection_; }
+    xcb_window_t Root() const { return screen_->root; }
+    xcb_atom_t Atom(std::string_view name) const;
+
+    // The client window whose WM_CLASS instance is name, waiting for it.
+    std::optional<xcb_window_t> FindWindow(std::string_view name,
+                                           std::chrono::milliseconds deadline) const;
+    std::string StringProperty(xcb_window_t window, std::string_view property) const;
+    std::vector<xcb_atom_t> AtomsProperty(xcb_window_t window, std::string_view property) const;
+    std::vector<std::uint32_t> CardinalProperty(xcb_window_t window,
+                                                std::string_view property) const;
+    Geometry WindowGeometry(xcb_window_t window) const;  // size, and position on the root
+    bool Viewable(xcb_window_t window) const;
+    platform::Image Capture(xcb_drawable_t drawable, int width, int height) const;
+
+    // What a window manager's close button does.
+    void SendDeleteWindow(xcb_window_t window) const;
+    void Resize(xcb_window_t window, int width, int height) const;
+    void Sync() const;
+
+    // Acting as a window manager would: after RedirectMaps, a top-level
+    // window that a client maps stays unmapped, and NextMapRequest returns
+    // it, until Map maps it. So the properties a window has when it is first
+    // mapped can be read at leisure. RedirectMaps fails (returns false) while
+    // a window manager runs.
+    bool RedirectMaps() const;
+    std::optional<xcb_window_t> NextMapRequest(std::chrono::milliseconds deadline) const;
+    void Map(xcb_window_t window) const;
+
+  private:
+    xcb_connection_t* connection_;
+    xcb_screen_t* screen_;
+};
+
+// Polls check until it holds or the deadline passes; returns whether it held.
+template <class Check>
+bool Eventually(Check check, std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace testsupport
