@@ -6,7 +6,8 @@ set -euo pipefail
 build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-dev)
 run=()
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox locales binutils
-      clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file)
+      clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file
+      libxml2-utils)
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;

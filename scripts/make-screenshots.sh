@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Makes the pictures for the README from the real program: docs/screenshot.png
+# (the whole screen with the maximised window) and docs/motion.gif (a few
+# seconds of motion, scaled down). The program runs on a virtual X server
+# (Xvfb, 1280x800) under the openbox window manager, which draws the title bar
+# with the frame-rate caption.
+#
+# Needs the Debian packages xvfb, openbox, imagemagick and x11-utils, and the
+# optimised build: cmake --preset release && cmake --build --preset release
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+program=build/release/app/gravity
+seconds=${GIF_SECONDS:-4}      # length of the animation
+width=${GIF_WIDTH:-800}        # its width in pixels; the screen is 1280 wide
+
+fail() { echo "$0: $*" >&2; exit 1; }
+[ -x "$program" ] || fail "$program not found; build it first: cmake --preset release && cmake --build --preset release"
+for tool in Xvfb openbox import convert xprop xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool not found; install xvfb openbox imagemagick x11-utils"
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Waits up to 10 s for a command to succeed.
+wait_for() {
+  local what=$1 i
+  shift
+  for ((i = 0; i < 100; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "timed out waiting for $what"
+}
+alive() { kill -0 "$1" 2>/dev/null || fail "$2 ended early; its messages: $(cat "$3")"; }
+
+# Xvfb picks a free display itself and writes its number to descriptor 3.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for "Xvfb to start" test -s "$work/display"
+export DISPLAY=":$(cat "$work/display")"
+echo "Xvfb on display $DISPLAY"
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for "openbox to manage the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+# The C locale writes the frame rate with a decimal point.
+LC_ALL=C "$program" >"$work/gravity.log" 2>&1 &
+pids+=($!)
+gravity=$!
+wait_for "the gravity window" sh -c 'xwininfo -root -tree | grep -q "(\"gravity\" \"Gravity\")"'
+sleep 2 # the window maximised, the bodies on their way, the frame rate measured
+alive "$gravity" "gravity" "$work/gravity.log"
+
+mkdir -p docs
+import -window root docs/screenshot.png
+echo "docs/screenshot.png"
+
+# Frames are taken as fast as import can; each is shown in the animation for
+# as long as it took to take it, so the motion plays at its real speed.
+frames=()
+start=$(date +%s%N)
+last=$start
+end=$((start + seconds * 1000000000))
+while [ "$last" -lt "$end" ]; do
+  frame=$work/frame-$(printf %04d ${#frames[@]}).miff
+  import -window root "$frame"
+  now=$(date +%s%N)
+  frames+=(-delay "$(((now - last + 5000000) / 10000000))" "$frame")
+  last=$now
+done
+alive "$gravity" "gravity" "$work/gravity.log"
+echo "$((${#frames[@]} / 3)) frames in $(((last - start) / 1000000)) ms"
+
+convert "${frames[@]}" -resize "$width" +dither -colors 16 -layers Optimize -loop 0 docs/motion.gif
+echo "docs/motion.gif ($(du -k docs/motion.gif | cut -f1) KiB)"
