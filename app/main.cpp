@@ -16,7 +16,7 @@ int main() {
         window->Run(form);
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "gravity: %s\n", error.what());
+        static_cast<void>(std::fprintf(stderr, "gravity: %s\n", error.what()));
         return 1;
     }
 }

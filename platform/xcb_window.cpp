@@ -767,7 +767,7 @@ Image XcbWindow::Read(xcb_drawable_t drawable, int width, int height) const {
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = data + stride * static_cast<std::size_t>(y);
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = row + x * bytes;
+            const std::uint8_t* p = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(bytes);
             std::uint32_t pixel = 0;
             for (int b = 0; b < bytes; ++b) {
                 const int shift = msbFirst ? 8 * (bytes - 1 - b) : 8 * b;
@@ -937,8 +937,9 @@ void XcbWindow::Handle(const xcb_generic_event_t& event) {
     switch (event.response_type & 0x7F) {
         case 0: {
             const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
-            std::fprintf(stderr, "%s: X error %u on request %u.%u\n", name_.c_str(),
-                         error.error_code, error.major_code, error.minor_code);
+            static_cast<void>(std::fprintf(stderr, "%s: X error %u on request %u.%u\n",
+                                           name_.c_str(), error.error_code, error.major_code,
+                                           error.minor_code));
             break;
         }
         case XCB_EXPOSE: {
@@ -1141,7 +1142,7 @@ void XcbTimer::Arm() const {
 std::unique_ptr<Window> OpenWindow(const WindowDesign& design) {
     // A server that goes away must end the program with a message, not kill
     // it with SIGPIPE on the next write.
-    std::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     const std::string display = DisplayName();
     if (display.empty()) {
         throw Error("cannot open display: DISPLAY is not set");

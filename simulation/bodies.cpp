@@ -41,11 +41,14 @@ bool OutsideEdge(double position, float edge) {
 }  // namespace
 
 void BuildScene(Bodies& bodies, float W, float H) {
-    bodies[0] = MakeBody(W / 2 + 30, H / 2, 0.0, 0.102, 28.0);
-    bodies[1] = MakeBody(W / 4, H / 2, 0.0, -1.6, 4.7);
-    bodies[2] = MakeBody(W / 2 + W / 8, H / 2, 0.0, 2.15, 5.0);
-    bodies[3] = MakeBody(W / 2, H / 16, 2.2, 0.0, 3.0);
-    bodies[4] = MakeBody(W / 2 - 30, H / 2, 0.0, -0.102, 28.0);
+    // The positions are worked out in the single precision of the area's
+    // size, then kept as doubles like everything else.
+    const auto at = [](float position) { return static_cast<double>(position); };
+    bodies[0] = MakeBody(at(W / 2 + 30), at(H / 2), 0.0, 0.102, 28.0);
+    bodies[1] = MakeBody(at(W / 4), at(H / 2), 0.0, -1.6, 4.7);
+    bodies[2] = MakeBody(at(W / 2 + W / 8), at(H / 2), 0.0, 2.15, 5.0);
+    bodies[3] = MakeBody(at(W / 2), at(H / 16), 2.2, 0.0, 3.0);
+    bodies[4] = MakeBody(at(W / 2 - 30), at(H / 2), 0.0, -0.102, 28.0);
 }
 
 void AttractionPass(Bodies& bodies) {

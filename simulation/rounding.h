@@ -26,7 +26,7 @@ inline std::int32_t RoundToInt32(double value) {
 // Beyond the float range the value goes to infinity with its sign (the
 // language leaves that conversion undefined, IEEE hardware does this).
 inline float ToSingle(double value) {
-    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr auto kMax = static_cast<double>(std::numeric_limits<float>::max());
     if (value > kMax) {
         return std::numeric_limits<float>::infinity();
     }

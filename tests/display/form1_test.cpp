@@ -1,12 +1,12 @@
 // Form1 and its frame on a real window, on a private Xvfb.
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "display/main_window.h"
+#include "tests/support/bodies.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -120,7 +120,7 @@ TEST_F(Form1Test, LoadBuildsTheSceneForTheDesignedSurface) {
     harness.AfterLoad = [&] {
         simulation::Bodies expected{};
         simulation::BuildScene(expected, 885, 717);
-        EXPECT_EQ(std::memcmp(&form_->Bodies, &expected, sizeof expected), 0);
+        EXPECT_TRUE(testsupport::Identical(form_->Bodies, expected));
         ASSERT_TRUE(form_->Picture1[1]);
         EXPECT_EQ(form_->Picture1[1]->InnerWidth(), 885);
         EXPECT_EQ(form_->Picture1[1]->InnerHeight(), 717);
@@ -233,7 +233,7 @@ TEST_F(Form1Test, ResizeLaysOutBothSurfacesAndMovesNoBody) {
         if (next == 0) {
             return;  // the first layout, when the window is shown
         }
-        EXPECT_EQ(std::memcmp(&beforeResize, &form_->Bodies, sizeof beforeResize), 0);
+        EXPECT_TRUE(testsupport::Identical(beforeResize, form_->Bodies));
         const auto [width, height] = sizes[next - 1];
         EXPECT_EQ(window_->ClientWidth(), width);
         for (const auto& surface : form_->Picture1) {

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 
@@ -7,6 +6,7 @@
 
 #include "simulation/bodies.h"
 #include "simulation/rounding.h"
+#include "tests/support/bodies.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_P(Contact, FollowsTheRoundedThreshold) {
         With({Ball(200, 200, 0, 0, c.r1), Ball(200 + c.dx, 200 + c.dy, -0.5, -0.25, c.r2)});
     const Bodies pulled = PullOnly(bodies);
     AttractionPass(bodies);
-    const bool collided = std::memcmp(&bodies, &pulled, sizeof bodies) != 0;
+    const bool collided = !testsupport::Identical(bodies, pulled);
     EXPECT_EQ(collided, c.touching);
 }
 

@@ -1,9 +1,9 @@
 #include <cmath>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "simulation/bodies.h"
+#include "tests/support/bodies.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(Stoss, EqualWeightsHeadOnExchangeVelocities) {
     // The second offer of the same pair in a frame finds it separating.
     const Bodies after = bodies;
     Stoss(bodies, 1, 0);
-    EXPECT_EQ(std::memcmp(&after, &bodies, sizeof bodies), 0);
+    EXPECT_TRUE(testsupport::Identical(after, bodies));
 }
 
 struct Unchanged {
@@ -67,7 +67,7 @@ TEST_P(StossLeavesAlone, Velocities) {
     Bodies bodies = Pair(GetParam().a, GetParam().b);
     const Bodies before = bodies;
     Stoss(bodies, 0, 1);
-    EXPECT_EQ(std::memcmp(&before, &bodies, sizeof bodies), 0);
+    EXPECT_TRUE(testsupport::Identical(before, bodies));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Checks that a built program carries Debian's usual hardening: a
+# position-independent executable, full RELRO with immediate binding, the
+# stack protector and fortified libc calls.
+# Usage: check-hardening.sh PROGRAM
+set -uo pipefail
+program=$1
+failures=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+header=$(readelf --file-header --wide "$program")
+segments=$(readelf --program-headers --wide "$program")
+dynamic=$(readelf --dynamic --wide "$program")
+symbols=$(readelf --dyn-syms --wide "$program")
+
+check "position-independent executable" \
+  grep -q 'Type:[[:space:]]*DYN' <<<"$header"
+check "PIE flag in the dynamic section" \
+  grep -Eq 'FLAGS_1.*PIE' <<<"$dynamic"
+check "read-only relocations (RELRO)" \
+  grep -q 'GNU_RELRO' <<<"$segments"
+check "immediate binding (BIND_NOW), so RELRO is full" \
+  grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic"
+check "stack protector" \
+  grep -q '__stack_chk_fail' <<<"$symbols"
+check "fortified libc calls (_FORTIFY_SOURCE)" \
+  grep -Eq '__[a-z]+_chk(@|$| )' <<<"$(grep -v __stack_chk_fail <<<"$symbols")"
+check "no executable stack" \
+  bash -c "grep GNU_STACK <<<\"\$0\" | grep -vq RWE" "$segments"
+
+exit $((failures > 0))
