@@ -365,6 +365,7 @@ class XcbWindow final : public Window {
     void DamageDifference(const XcbSurface& a, const XcbSurface& b);
     void SetForeground(Rgb colour);
     void WaitForEvents();
+    void ApplyPendingSize();
     void RunTimers(const std::array<pollfd, 1 + kMaxTimers>& fds, std::size_t count);
 
     Connection connection_;
@@ -387,6 +388,7 @@ class XcbWindow final : public Window {
     EventHandler* handler_ = nullptr;
     bool mapped_ = false;
     bool laidOut_ = false;
+    std::optional<std::pair<int, int>> pendingSize_;  // last size reported, not yet acted on
     bool closing_ = false;
 };
 
@@ -767,7 +769,8 @@ Image XcbWindow::Read(xcb_drawable_t drawable, int width, int height) const {
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = data + stride * static_cast<std::size_t>(y);
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(bytes);
+            const std::uint8_t* p =
+                row + static_cast<std::size_t>(x) * static_cast<std::size_t>(bytes);
             std::uint32_t pixel = 0;
             for (int b = 0; b < bytes; ++b) {
                 const int shift = msbFirst ? 8 * (bytes - 1 - b) : 8 * b;
@@ -871,6 +874,7 @@ void XcbWindow::Run(EventHandler& handler) {
     handler.Load();
     xcb_map_window(c, window_);
     while (!closing_) {
+        ApplyPendingSize();
         Repaint();
         xcb_flush(c);
         if (xcb_connection_has_error(c)) {
@@ -915,7 +919,25 @@ void XcbWindow::WaitForEvents() {
             ConnectionLost();
         }
     }
+    ApplyPendingSize();
+    Repaint();
     RunTimers(fds, count);
+}
+
+// The Resize event, when the client size really changed.
+void XcbWindow::ApplyPendingSize() {
+    if (!pendingSize_) {
+        return;
+    }
+    const auto [width, height] = *pendingSize_;
+    pendingSize_.reset();
+    if (width == client_.W && height == client_.H) {
+        return;
+    }
+    client_.W = width;
+    client_.H = height;
+    laidOut_ = true;
+    handler_->Resize();
 }
 
 void XcbWindow::RunTimers(const std::array<pollfd, 1 + kMaxTimers>& fds, std::size_t count) {
@@ -950,15 +972,12 @@ void XcbWindow::Handle(const xcb_generic_event_t& event) {
             break;
         }
         case XCB_CONFIGURE_NOTIFY: {
+            // Acted on once the queue is drained: while the size is being
+            // dragged, only the last of a burst of sizes gets laid out.
             const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-            if (configure.window != window_ ||
-                (configure.width == client_.W && configure.height == client_.H)) {
-                break;
+            if (configure.window == window_) {
+                pendingSize_ = {configure.width, configure.height};
             }
-            client_.W = configure.width;
-            client_.H = configure.height;
-            laidOut_ = true;
-            handler_->Resize();
             break;
         }
         case XCB_MAP_NOTIFY: {
@@ -967,6 +986,7 @@ void XcbWindow::Handle(const xcb_generic_event_t& event) {
                 break;
             }
             mapped_ = true;
+            ApplyPendingSize();
             if (!laidOut_) {
                 laidOut_ = true;
                 handler_->Resize();

@@ -257,6 +257,32 @@ TEST_F(WindowTest, FlipRepaintsOnlyAroundWhatWasDrawn) {
     }
 }
 
+// A burst of sizes, as while the window's edge is dragged, is laid out once,
+// at the last size; the same size again is no change at all.
+TEST_F(WindowTest, BurstOfSizesIsLaidOutOnceAtTheLast) {
+    testsupport::XClient client(Server().Display());
+    std::vector<std::pair<int, int>> laidOut;
+    handler_.OnResize = [&] {
+        laidOut.emplace_back(window_->ClientWidth(), window_->ClientHeight());
+    };
+    RunTicks(4, [&](int tick) {
+        const auto ours = client.FindWindow("gravity-test", std::chrono::seconds(2));
+        ASSERT_TRUE(ours);
+        if (tick == 1) {
+            for (int step = 1; step <= 20; ++step) {
+                client.Resize(*ours, 400 + 10 * step, 300 + 5 * step);
+            }
+            client.Sync();  // all sizes are sent before the loop reads any
+        }
+        if (tick == 2) {
+            client.Resize(*ours, 600, 400);
+            client.Sync();
+        }
+    });
+    const std::vector<std::pair<int, int>> expected = {{932, 742}, {600, 400}};
+    EXPECT_EQ(laidOut, expected);
+}
+
 TEST_F(WindowTest, ExposedWindowIsRepaintedFromTheImages) {
     platform::Surface& surface = NewSurface();
     surface.DrawCircle(100, 100, 28, kWhite);
