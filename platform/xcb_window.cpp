@@ -352,7 +352,6 @@ class XcbWindow final : public Window {
     Image Read(xcb_drawable_t drawable, int width, int height) const;
     void Attach(XcbTimer* timer);
     void Detach(XcbTimer* timer);
-    bool Shown() const { return mapped_; }
     [[noreturn]] void ConnectionLost() const;
 
   private:
