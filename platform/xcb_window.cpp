@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
 #include <poll.h>
@@ -995,6 +996,15 @@ void XcbWindow::Handle(const xcb_generic_event_t& event) {
             }
             break;
         }
+        case XCB_DESTROY_NOTIFY: {
+            // Another client destroyed the window (as xkill does): there is
+            // nothing left to draw in, and every request would fail.
+            const auto& destroy = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+            if (destroy.window == window_) {
+                throw Error("the window was destroyed by another program");
+            }
+            break;
+        }
         case XCB_CLIENT_MESSAGE: {
             const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
             if (message.window == window_ && message.type == atoms_[kWmProtocols] &&
@@ -1156,6 +1166,43 @@ void XcbTimer::Arm() const {
     }
 }
 
+// Connects to the display. When the server refuses a client, libxcb writes
+// the server's reason straight to standard error; it is caught here instead,
+// so that the program can say what happened in its own single line.
+xcb_connection_t* ConnectQuietly(const std::string& display, int& screen, std::string& refusal) {
+    int catcher[2];
+    const int saved = dup(STDERR_FILENO);
+    if (saved < 0 || pipe2(catcher, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (saved >= 0) {
+            close(saved);
+        }
+        return xcb_connect(display.c_str(), &screen);
+    }
+    dup2(catcher[1], STDERR_FILENO);
+    close(catcher[1]);
+    xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+
+    std::array<char, 512> text{};
+    const ssize_t length = read(catcher[0], text.data(), text.size());
+    close(catcher[0]);
+    for (ssize_t i = 0; i < length; ++i) {
+        const char c = text[static_cast<std::size_t>(i)];
+        if (c == '\n' || c == '\r') {
+            if (!refusal.empty() && refusal.back() != ' ') {
+                refusal += ' ';
+            }
+        } else if (static_cast<unsigned char>(c) >= 0x20) {
+            refusal += c;
+        }
+    }
+    while (!refusal.empty() && refusal.back() == ' ') {
+        refusal.pop_back();
+    }
+    return connection;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> OpenWindow(const WindowDesign& design) {
@@ -1167,10 +1214,13 @@ std::unique_ptr<Window> OpenWindow(const WindowDesign& design) {
         throw Error("cannot open display: DISPLAY is not set");
     }
     int screen = 0;
-    xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
+    std::string refusal;
+    xcb_connection_t* connection = ConnectQuietly(display, screen, refusal);
     if (const int error = xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        throw Error("cannot open display " + display + ": " + ConnectionProblem(error));
+        throw Error("cannot open display " + display + ": " +
+                    (refusal.empty() ? ConnectionProblem(error)
+                                     : "the server refused the connection (" + refusal + ")"));
     }
     return std::make_unique<XcbWindow>(connection, screen, display, design);
 }

@@ -2,10 +2,11 @@
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/locale.h"
 
 namespace {
 
@@ -58,16 +59,11 @@ TEST_F(LocaleEnvironment, PosixLocaleUsesThePoint) {
 // A decimal-comma locale compiled for the test into a directory of its own,
 // since the machine may have none installed.
 TEST_F(LocaleEnvironment, DecimalCommaLocaleAndItsPrecedence) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("gravity-locale-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(dir / "de_DE.UTF-8")) {
-        std::filesystem::remove_all(dir);
-        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+    const testsupport::CommaLocale locale;
+    if (!locale.Problem().empty()) {
+        GTEST_SKIP() << locale.Problem();
     }
-    setenv("LOCPATH", dir.c_str(), 1);
+    setenv("LOCPATH", locale.Directory().c_str(), 1);
 
     struct Case {
         const char* all;
@@ -94,7 +90,6 @@ TEST_F(LocaleEnvironment, DecimalCommaLocaleAndItsPrecedence) {
         std::array<char, 48> buffer{};
         EXPECT_EQ(format.OneDecimal(99.5F, buffer), std::string("99") + c.separator + "5");
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

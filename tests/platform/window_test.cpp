@@ -257,6 +257,34 @@ TEST_F(WindowTest, FlipRepaintsOnlyAroundWhatWasDrawn) {
     }
 }
 
+// Destroyed from outside, the window cannot go on: the run ends with an
+// error instead of failing requests frame after frame.
+TEST_F(WindowTest, WindowDestroyedByAnotherClientEndsTheRun) {
+    testsupport::XClient client(Server().Display());
+    timer_ = window_->CreateTimer(std::chrono::milliseconds(5));
+    int ticks = 0;
+    handler_.OnTimer = [&] {
+        if (++ticks == 2) {
+            const auto ours = client.FindWindow("gravity-test", std::chrono::seconds(2));
+            ASSERT_TRUE(ours);
+            xcb_destroy_window(client.Connection(), *ours);
+            client.Sync();
+        }
+        if (ticks == 200) {
+            window_->Close();
+        }
+    };
+    testing::internal::CaptureStderr();
+    try {
+        window_->Run(handler_);
+        ADD_FAILURE() << "the run went on";
+    } catch (const platform::Error& error) {
+        EXPECT_STREQ(error.what(), "the window was destroyed by another program");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_LT(ticks, 10);
+}
+
 // A burst of sizes, as while the window's edge is dragged, is laid out once,
 // at the last size; the same size again is no change at all.
 TEST_F(WindowTest, BurstOfSizesIsLaidOutOnceAtTheLast) {

@@ -69,9 +69,13 @@ Process::Process(const std::vector<std::string>& argv,
 }
 
 Process::~Process() {
-    if (Running()) {
-        Signal(SIGKILL);
-        Wait(std::chrono::seconds(5));
+    try {
+        if (Running()) {
+            Signal(SIGKILL);
+            Wait(std::chrono::seconds(5));
+        }
+    } catch (const std::exception&) {
+        // Nothing more to do for a child that cannot be waited for.
     }
     unlink(outputPath_.c_str());
 }

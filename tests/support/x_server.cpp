@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <poll.h>
+#include <random>
 #include <signal.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -42,9 +44,46 @@ std::string ReadDisplayNumber(int fd, Process& server) {
     throw std::runtime_error("Xvfb did not start: " + server.Output());
 }
 
+// An authority file with one random MIT-MAGIC-COOKIE-1 for any display, in
+// the format of libXau: each field a 16-bit big-endian length and its bytes,
+// after a 16-bit family. The server takes every cookie in its -auth file,
+// whatever display it is written for.
+std::string WriteAuthorityFile() {
+    char path[] = "/tmp/gravity-test-auth-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        throw std::runtime_error("mkstemp failed");
+    }
+    close(fd);
+    std::random_device random;
+    std::string cookie;
+    for (int i = 0; i < 16; ++i) {
+        cookie += static_cast<char>(random() & 0xFF);
+    }
+    std::string entry;
+    const auto append16 = [&](std::size_t value) {
+        entry += static_cast<char>((value >> 8) & 0xFF);
+        entry += static_cast<char>(value & 0xFF);
+    };
+    const auto field = [&](std::string_view bytes) {
+        append16(bytes.size());
+        entry += bytes;
+    };
+    append16(0xFFFF);  // FamilyWild: any address
+    field("");         // address
+    field("");         // display number
+    field("MIT-MAGIC-COOKIE-1");
+    field(cookie);
+    std::ofstream(path, std::ios::binary) << entry;
+    return path;
+}
+
 }  // namespace
 
 XServer::XServer(Options options) {
+    if (options.RequireCookie) {
+        authorityFile_ = WriteAuthorityFile();
+    }
     int fds[2];
     if (pipe(fds) != 0) {
         throw std::runtime_error("pipe failed");
@@ -52,14 +91,21 @@ XServer::XServer(Options options) {
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     const std::string screen =
         std::to_string(options.Width) + "x" + std::to_string(options.Height) + "x24";
-    server_ = std::make_unique<Process>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 screen, "-nolisten", "tcp", "-noreset"});
+    std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                     "-screen",   "0",          screen,
+                                     "-nolisten", "tcp",        "-noreset"};
+    if (!authorityFile_.empty()) {
+        command.insert(command.end(), {"-auth", authorityFile_});
+    }
+    server_ = std::make_unique<Process>(command);
     close(fds[1]);
     try {
         display_ = ":" + ReadDisplayNumber(fds[0], *server_);
     } catch (...) {
         close(fds[0]);
+        if (!authorityFile_.empty()) {
+            unlink(authorityFile_.c_str());
+        }
         throw;
     }
     close(fds[0]);
@@ -71,18 +117,45 @@ XServer::XServer(Options options) {
 XServer::~XServer() {
     StopWindowManager();
     server_.reset();
+    if (!authorityFile_.empty()) {
+        unlink(authorityFile_.c_str());
+    }
 }
 
 void XServer::StartWindowManager() {
     windowManager_ = std::make_unique<Process>(
         std::vector<std::string>{"openbox", "--sm-disable"},
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", display_}});
-    // The manager announces itself on the root window once it runs.
+    // The manager announces itself on the root window early in its start-up,
+    // and drops the requests of windows mapped before it has finished: such a
+    // window stays unmanaged for good. So it is ready once it has framed a
+    // probe window, mapped again and again until it does.
     XClient client(display_);
-    const bool ready = Eventually(
+    const bool announced = Eventually(
         [&] { return !client.CardinalProperty(client.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); },
         std::chrono::seconds(20));
-    if (!ready) {
+    bool framed = false;
+    if (announced) {
+        xcb_connection_t* c = client.Connection();
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, client.Root(), 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const auto isFramed = [&] {
+            const Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr));
+            return tree && tree->parent != client.Root();
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!framed && std::chrono::steady_clock::now() < end) {
+            xcb_unmap_window(c, probe);
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            framed = Eventually(isFramed, std::chrono::milliseconds(250));
+        }
+        xcb_destroy_window(c, probe);
+        client.Sync();
+    }
+    if (!framed) {
         throw std::runtime_error("openbox did not start: " + windowManager_->Output());
     }
 }
@@ -222,7 +295,7 @@ platform::Image XClient::Capture(xcb_drawable_t drawable, int width, int height)
     image.Height = height;
     image.Pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int i = 0; i < width * height; ++i) {
-        const std::uint8_t* p = data + 4 * i;
+        const std::uint8_t* p = data + 4 * static_cast<std::ptrdiff_t>(i);
         image.Pixels.push_back({p[2], p[1], p[0]});
     }
     return image;
@@ -251,6 +324,37 @@ void XClient::Resize(xcb_window_t window, int width, int height) const {
 
 void XClient::Sync() const {
     free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+bool XClient::RedirectMaps() const {
+    const std::uint32_t mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT};
+    const Reply<xcb_generic_error_t> error(xcb_request_check(
+        connection_,
+        xcb_change_window_attributes_checked(connection_, Root(), XCB_CW_EVENT_MASK, mask)));
+    return error == nullptr;
+}
+
+std::optional<xcb_window_t> XClient::NextMapRequest(std::chrono::milliseconds deadline) const {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        while (const Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+            if ((event->response_type & 0x7F) == XCB_MAP_REQUEST) {
+                return reinterpret_cast<const xcb_map_request_event_t*>(event.get())->window;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(connection_)) {
+            return std::nullopt;
+        }
+        pollfd p{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left.count()));
+    }
+}
+
+void XClient::Map(xcb_window_t window) const {
+    xcb_map_window(connection_, window);
+    xcb_flush(connection_);
 }
 
 }  // namespace testsupport

@@ -1,0 +1,119 @@
+// The caption: the frame rate, renewed every frame, in the decimal notation of
+// the user's locale.
+#include <algorithm>
+#include <ostream>
+#include <stdlib.h>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/program_run.h"
+#include "tests/support/locale.h"
+
+namespace {
+
+using apptest::FrameRateCaption;
+using apptest::ProgramRun;
+using testsupport::XServer;
+
+TEST(ProgramCaptionTest, ShowsAPlausibleRateInBothNamesAndKeepsChanging) {
+    XServer server(XServer::Options{.WindowManager = true});
+    ProgramRun program(server);
+    const auto first = program.WaitForCaption(FrameRateCaption());
+    ASSERT_TRUE(first) << program.Caption();
+
+    // A frame every 10 ms is about 100 per second. One sample can be far off
+    // on a busy machine (a late frame, then one soon after it), so the
+    // bounds hold for the best and the worst of the next few.
+    std::string last = *first;
+    std::string malformed;
+    int changes = 0;
+    double lowest = 1e9, highest = 0;
+    const bool keepsChanging = testsupport::Eventually(
+        [&] {
+            const std::string caption = program.Caption();
+            for (const std::string& name : {caption, program.WmName()}) {
+                if (!std::regex_match(name, FrameRateCaption()) && malformed.empty()) {
+                    malformed = name;
+                }
+            }
+            if (caption != last && malformed.empty()) {
+                ++changes;
+                last = caption;
+                lowest = std::min(lowest, apptest::CaptionRate(caption));
+                highest = std::max(highest, apptest::CaptionRate(caption));
+            }
+            return changes >= 5;
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(malformed, "");
+    EXPECT_TRUE(keepsChanging) << "the caption changed " << changes << " times";
+    EXPECT_GT(highest, 50);
+    EXPECT_LT(lowest, 150);
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+// The locale settings of a case; nullptr leaves a variable unset.
+struct LocaleCase {
+    const char* Name;
+    const char *LcAll, *LcNumeric, *Lang;
+    char Separator;
+};
+
+std::optional<std::string> Setting(const char* value) {
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// de_DE.UTF-8 writes 1,5; the tests build it into a directory of their own
+// (LOCPATH), so they do not depend on the locales installed. C is built in.
+const LocaleCase kLocaleCases[] = {
+    {"CommaFromLcAll", "de_DE.UTF-8", nullptr, nullptr, ','},
+    {"PointForAnUnknownLocale", "xx_YY.UTF-8", nullptr, nullptr, '.'},
+    {"CommaFromLcNumeric", nullptr, "de_DE.UTF-8", nullptr, ','},
+    {"LcAllOverridesLcNumeric", "C", "de_DE.UTF-8", nullptr, '.'},
+    {"CommaFromLang", nullptr, nullptr, "de_DE.UTF-8", ','},
+    {"LcNumericOverridesLang", nullptr, "C", "de_DE.UTF-8", '.'},
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.Name; }
+
+class ProgramLocaleTest : public testing::TestWithParam<LocaleCase> {
+  protected:
+    static void SetUpTestSuite() { locale_ = new testsupport::CommaLocale(); }
+    static void TearDownTestSuite() {
+        delete locale_;
+        locale_ = nullptr;
+    }
+    void SetUp() override {
+        if (!locale_->Problem().empty()) {
+            GTEST_SKIP() << locale_->Problem();
+        }
+    }
+
+    static inline testsupport::CommaLocale* locale_ = nullptr;
+    XServer server_;
+};
+
+TEST_P(ProgramLocaleTest, UsesTheDecimalSeparatorOfTheLocale) {
+    const LocaleCase& c = GetParam();
+    ProgramRun program(server_, {{"LOCPATH", locale_->Directory()},
+                                 {"LC_ALL", Setting(c.LcAll)},
+                                 {"LC_NUMERIC", Setting(c.LcNumeric)},
+                                 {"LANG", Setting(c.Lang)}});
+    const std::regex expected(std::string("^fps:[0-9]+\\") + c.Separator + "[0-9]$");
+    const auto caption = program.WaitForCaption(expected);
+    EXPECT_TRUE(caption) << "caption " << program.Caption() << ", output "
+                         << program.Process().Output();
+    EXPECT_TRUE(std::regex_match(program.WmName(), expected)) << program.WmName();
+    // And it closes cleanly, whatever the locale.
+    program.Client().SendDeleteWindow(program.Window());
+    EXPECT_EQ(program.Process().Wait(apptest::kExitDeadline), 0);
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ProgramLocaleTest, testing::ValuesIn(kLocaleCases),
+                         [](const testing::TestParamInfo<LocaleCase>& param) {
+                             return std::string(param.param.Name);
+                         });
+
+}  // namespace

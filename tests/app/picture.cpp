@@ -1,0 +1,91 @@
+#include "tests/app/picture.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace apptest {
+namespace {
+
+bool WhiteIsh(platform::Rgb p) { return p.Red >= 250 && p.Green >= 250 && p.Blue >= 250; }
+
+int Brightness(platform::Rgb p) { return p.Red + p.Green + p.Blue; }
+
+std::string Describe(platform::Rgb p) {
+    return "(" + std::to_string(p.Red) + "," + std::to_string(p.Green) + "," +
+           std::to_string(p.Blue) + ")";
+}
+
+}  // namespace
+
+Ink InkInside(const platform::Image& image) {
+    Ink ink;
+    ink.Bounds = {image.Width, image.Height, 0, 0};
+    const int left = kBorder, top = kBorder;
+    const int right = image.Width - kBorder, bottom = image.Height - kBorder;
+    std::vector<bool> seen(image.Pixels.size(), false);
+    const auto index = [&](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
+               static_cast<std::size_t>(x);
+    };
+    const auto white = [&](int x, int y) {
+        return x >= left && x < right && y >= top && y < bottom && WhiteIsh(image.At(x, y));
+    };
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const platform::Rgb p = image.At(x, y);
+            if (!WhiteIsh(p)) {
+                ink.Stray += p == platform::kBlack ? 0 : 1;
+                continue;
+            }
+            ++ink.White;
+            ink.Bounds = {std::min(ink.Bounds.Left, x), std::min(ink.Bounds.Top, y),
+                          std::max(ink.Bounds.Right, x + 1), std::max(ink.Bounds.Bottom, y + 1)};
+            if (seen[index(x, y)]) {
+                continue;
+            }
+            // A new blob: mark everything connected to it.
+            ++ink.Blobs;
+            std::vector<std::pair<int, int>> pending{{x, y}};
+            seen[index(x, y)] = true;
+            while (!pending.empty()) {
+                const auto [px, py] = pending.back();
+                pending.pop_back();
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (white(nx, ny) && !seen[index(nx, ny)]) {
+                            seen[index(nx, ny)] = true;
+                            pending.emplace_back(nx, ny);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return ink;
+}
+
+std::string SunkenBorderProblem(const platform::Image& image) {
+    if (image.Width < 2 * kBorder + 1 || image.Height < 2 * kBorder + 1) {
+        return "the image is too small for a border";
+    }
+    const int midX = image.Width / 2, midY = image.Height / 2;
+    std::string problems;
+    for (int ring = 0; ring < kBorder; ++ring) {
+        const std::pair<platform::Rgb, platform::Rgb> sides[] = {
+            {image.At(midX, ring), image.At(midX, image.Height - 1 - ring)},  // top, bottom
+            {image.At(ring, midY), image.At(image.Width - 1 - ring, midY)},   // left, right
+        };
+        for (const auto& [dark, light] : sides) {
+            if (Brightness(dark) >= Brightness(light)) {
+                problems += "ring " + std::to_string(ring) + ": " + Describe(dark) +
+                            " is not darker than " + Describe(light) + "; ";
+            }
+        }
+    }
+    return problems;
+}
+
+}  // namespace apptest

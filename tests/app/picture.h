@@ -1,0 +1,36 @@
+// Reading a capture of the program's window: the drawing area covers the
+// client area inside a 2-pixel sunken border, black with white circles.
+#pragma once
+
+#include <string>
+
+#include "platform/window_system.h"
+
+namespace apptest {
+
+inline constexpr int kBorder = 2;
+
+// The five outlines of the scene (two of radius 28, three of 3 to 5 pixels)
+// come to some 390 white pixels, fewer where they cross. More than this is
+// circles left behind or a scene drawn twice.
+inline constexpr int kMostInk = 600;
+
+struct Rectangle {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;  // right and bottom exclusive
+};
+
+// What the inner area (inside the border) holds.
+struct Ink {
+    int White = 0;     // white-ish pixels
+    int Stray = 0;     // pixels neither black nor white-ish
+    int Blobs = 0;     // groups of white pixels touching each other, diagonals too
+    Rectangle Bounds;  // of the white pixels, in window coordinates
+};
+
+Ink InkInside(const platform::Image& image);
+
+// Empty if the outermost two rings of the image are darker at the top and
+// left than at the bottom and right; otherwise what is wrong.
+std::string SunkenBorderProblem(const platform::Image& image);
+
+}  // namespace apptest

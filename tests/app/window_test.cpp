@@ -1,0 +1,149 @@
+// The program's window as the desktop sees it: what it asks for before it is
+// first shown, how it opens under a window manager, what it shows and how it
+// closes.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/picture.h"
+#include "tests/app/program_run.h"
+
+namespace {
+
+using apptest::FrameRateCaption;
+using apptest::kExitDeadline;
+using apptest::kStartDeadline;
+using apptest::ProgramRun;
+using testsupport::Eventually;
+using testsupport::XClient;
+using testsupport::XServer;
+
+bool Has(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom) {
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+// Where the bodies of the starting scene can be during the first second:
+// inside the drawing area as designed (889 x 721 pixels, 885 x 717 inside the
+// border), from the top left of the area, give or take a body's travel.
+constexpr int kSceneWidth = 885;
+constexpr int kSceneHeight = 717;
+constexpr int kTravel = 60;
+
+// The window as a window manager first sees it, before any frame: held back
+// by redirecting its map request.
+TEST(ProgramWindowTest, AsksForItsLookBeforeItIsFirstShown) {
+    XServer server;
+    XClient manager(server.Display());
+    ASSERT_TRUE(manager.RedirectMaps());
+    testsupport::Process program({testsupport::ProgramPath()}, {{"DISPLAY", server.Display()}});
+
+    const auto window = manager.NextMapRequest(kStartDeadline);
+    ASSERT_TRUE(window) << "no window was mapped: " << program.Output();
+    const auto property = [&](const char* name) { return manager.StringProperty(*window, name); };
+    EXPECT_EQ(property("WM_NAME"), "Gravity ??? Tavik ???");
+    EXPECT_EQ(property("_NET_WM_NAME"), "Gravity ??? Tavik ???");
+    EXPECT_EQ(property("WM_CLASS"), std::string("gravity\0Gravity\0", 16));
+
+    const auto state = manager.AtomsProperty(*window, "_NET_WM_STATE");
+    EXPECT_TRUE(Has(state, manager.Atom("_NET_WM_STATE_MAXIMIZED_VERT")));
+    EXPECT_TRUE(Has(state, manager.Atom("_NET_WM_STATE_MAXIMIZED_HORZ")));
+    EXPECT_TRUE(
+        Has(manager.AtomsProperty(*window, "WM_PROTOCOLS"), manager.Atom("WM_DELETE_WINDOW")));
+
+    // The restored size, 932 x 742 at the 96 dpi of a server without Xft.dpi,
+    // both as the window's size and as the program-specified size hint.
+    const testsupport::Geometry geometry = manager.WindowGeometry(*window);
+    EXPECT_EQ(geometry.Width, 932);
+    EXPECT_EQ(geometry.Height, 742);
+    const auto hints = manager.CardinalProperty(*window, "WM_NORMAL_HINTS");
+    ASSERT_GE(hints.size(), 5U);
+    constexpr std::uint32_t kProgramSize = 1U << 3;  // PSize
+    EXPECT_NE(hints[0] & kProgramSize, 0U);
+    EXPECT_EQ(hints[3], 932U);
+    EXPECT_EQ(hints[4], 742U);
+
+    // Let it be shown: the animation starts.
+    manager.Map(*window);
+    EXPECT_TRUE(
+        Eventually([&] { return std::regex_match(property("_NET_WM_NAME"), FrameRateCaption()); },
+                   kStartDeadline))
+        << property("_NET_WM_NAME");
+    EXPECT_EQ(program.Output(), "");
+}
+
+class ProgramWithWindowManagerTest : public testing::Test {
+  protected:
+    XServer server_{XServer::Options{.WindowManager = true}};
+};
+
+TEST_F(ProgramWithWindowManagerTest, OpensMaximised) {
+    ProgramRun program(server_);
+    const xcb_window_t window = program.Window();
+    ASSERT_NE(window, XCB_NONE) << program.Process().Output();
+    const XClient& client = program.Client();
+    EXPECT_TRUE(Eventually([&] { return client.Viewable(window); }));
+
+    // The client area fills the work area, less what the manager's frame
+    // takes (a title bar and thin borders).
+    const auto area = client.CardinalProperty(client.Root(), "_NET_WORKAREA");
+    ASSERT_GE(area.size(), 4U);
+    const int left = static_cast<int>(area[0]), top = static_cast<int>(area[1]);
+    const int width = static_cast<int>(area[2]), height = static_cast<int>(area[3]);
+    constexpr int kFrame = 64;
+    testsupport::Geometry g{};
+    const bool fills = Eventually([&] {
+        g = client.WindowGeometry(window);
+        return g.X >= left && g.Y >= top && g.X + g.Width <= left + width &&
+               g.Y + g.Height <= top + height && g.Width >= width - kFrame &&
+               g.Height >= height - kFrame;
+    });
+    EXPECT_TRUE(fills) << "client area " << g.Width << "x" << g.Height << "+" << g.X << "+" << g.Y
+                       << " in work area " << width << "x" << height << "+" << left << "+" << top;
+
+    const auto state = client.AtomsProperty(window, "_NET_WM_STATE");
+    EXPECT_TRUE(Has(state, client.Atom("_NET_WM_STATE_MAXIMIZED_VERT")));
+    EXPECT_TRUE(Has(state, client.Atom("_NET_WM_STATE_MAXIMIZED_HORZ")));
+    EXPECT_EQ(client.StringProperty(window, "WM_CLASS"), std::string("gravity\0Gravity\0", 16));
+    EXPECT_EQ(client.CardinalProperty(window, "_NET_WM_PID"),
+              std::vector<std::uint32_t>{static_cast<std::uint32_t>(program.Process().Pid())});
+    EXPECT_FALSE(client.CardinalProperty(window, "WM_NORMAL_HINTS").empty());
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+TEST_F(ProgramWithWindowManagerTest, ShowsTheBodiesInsideASunkenBorder) {
+    ProgramRun program(server_);
+    ASSERT_TRUE(program.WaitForCaption(FrameRateCaption())) << program.Process().Output();
+    ASSERT_TRUE(program.CaptionChanges(3));  // laid out at the maximised size, a few frames on
+
+    const XClient& client = program.Client();
+    const testsupport::Geometry g = client.WindowGeometry(program.Window());
+    const platform::Image image = client.Capture(program.Window(), g.Width, g.Height);
+    ASSERT_EQ(image.Pixels.size(),
+              static_cast<std::size_t>(g.Width) * static_cast<std::size_t>(g.Height));
+
+    // Black with the five circle outlines; circles may touch, so at most five
+    // blobs.
+    const apptest::Ink ink = apptest::InkInside(image);
+    EXPECT_EQ(ink.Stray, 0);
+    EXPECT_GE(ink.White, 250);
+    EXPECT_LE(ink.White, apptest::kMostInk);
+    EXPECT_LE(ink.Blobs, 5);
+    EXPECT_LE(ink.Bounds.Right, apptest::kBorder + kSceneWidth + kTravel);
+    EXPECT_LE(ink.Bounds.Bottom, apptest::kBorder + kSceneHeight + kTravel);
+
+    EXPECT_EQ(apptest::SunkenBorderProblem(image), "");
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+TEST_F(ProgramWithWindowManagerTest, ClosingTheWindowEndsTheProgramCleanly) {
+    ProgramRun program(server_);
+    ASSERT_TRUE(program.WaitForCaption(FrameRateCaption())) << program.Process().Output();
+    program.Client().SendDeleteWindow(program.Window());
+    EXPECT_EQ(program.Process().Wait(kExitDeadline), 0);
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+}  // namespace
