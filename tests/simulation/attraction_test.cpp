@@ -14,9 +14,7 @@ using simulation::AttractionPass;
 using simulation::Bodies;
 using simulation::Body;
 
-Body Ball(double x, double y, double vx, double vy, double radius) {
-    return Body{x, y, vx, vy, std::pow(radius * 50, 3.0), radius};
-}
+using testsupport::Ball;
 
 // The given bodies come first; the rest are parked 10^8 pixels and more away,
 // where their pull is below 1e-14 pixels per frame.

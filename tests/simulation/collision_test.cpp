@@ -11,9 +11,7 @@ using simulation::Bodies;
 using simulation::Body;
 using simulation::Stoss;
 
-Body Ball(double x, double y, double vx, double vy, double radius) {
-    return Body{x, y, vx, vy, std::pow(radius * 50, 3.0), radius};
-}
+using testsupport::Ball;
 
 // Bodies 0 and 1 collide; the other three are parked and must stay untouched.
 Bodies Pair(const Body& a, const Body& b) {

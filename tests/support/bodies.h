@@ -1,12 +1,19 @@
-// Comparing body tables as the simulation promises them: bit for bit.
+// Bodies for the tests, and comparing body tables as the simulation
+// promises them: bit for bit.
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "simulation/bodies.h"
 
 namespace testsupport {
+
+// A body as the starting scene makes them: its weight follows its radius.
+inline simulation::Body Ball(double x, double y, double vx, double vy, double radius) {
+    return {x, y, vx, vy, std::pow(radius * 50, 3.0), radius};
+}
 
 // True when every field of every body has the same bits (so NaN equals the
 // same NaN, and 0.0 differs from -0.0).
