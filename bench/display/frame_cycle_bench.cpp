@@ -24,7 +24,7 @@ constexpr int kWarmUpFrames = 100;
 constexpr int kMeasuredFrames = 400;
 // The sizes take turns, and each keeps its best round: the figures are small
 // enough for other work on the machine to show in a single round.
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 struct Size {
     int Width, Height;
