@@ -7,7 +7,7 @@ build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-de
 run=()
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox locales binutils
       clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file
-      libxml2-utils)
+      libxml2-utils libxcb-xtest0-dev)
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;

@@ -1,5 +1,6 @@
 #include "tests/support/x_server.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -152,8 +153,16 @@ void XServer::StartWindowManager() {
             xcb_flush(c);
             framed = Eventually(isFramed, std::chrono::milliseconds(250));
         }
+        // The next client to connect gets the probe's range of ids, so its
+        // first window gets the probe's id: openbox must be done with the
+        // probe first, or it takes the new window for the probe.
         xcb_destroy_window(c, probe);
         client.Sync();
+        framed = framed && Eventually([&] {
+                     const auto managed =
+                         client.CardinalProperty(client.Root(), "_NET_CLIENT_LIST");
+                     return std::find(managed.begin(), managed.end(), probe) == managed.end();
+                 });
     }
     if (!framed) {
         throw std::runtime_error("openbox did not start: " + windowManager_->Output());
