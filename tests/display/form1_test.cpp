@@ -7,6 +7,7 @@
 
 #include "display/main_window.h"
 #include "tests/support/bodies.h"
+#include "tests/support/form1_harness.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -32,91 +33,14 @@ class ScriptedClock final : public platform::Clock {
     std::deque<double> readings_;
 };
 
-bool AllBlack(const Image& image) {
-    return std::all_of(image.Pixels.begin(), image.Pixels.end(),
-                       [](platform::Rgb c) { return c == kBlack; });
-}
-
-// Runs Form1 on its window with hooks around its events; Timer counts frames
-// and the run ends after the given number.
-class Harness final : public platform::EventHandler {
-  public:
-    Harness(platform::Window& window, display::Form1& form, int frames)
-        : window_(window), form_(form), frames_(frames) {}
-
-    std::function<void()> AfterLoad = [] {};
-    std::function<void(int)> BeforeFrame = [](int) {};
-    std::function<void(int)> AfterFrame = [](int) {};
-    std::function<void()> BeforeResize = [] {};
-    std::function<void()> AfterResize = [] {};
-
-    void Load() override {
-        form_.Load();
-        AfterLoad();
-    }
-    void Resize() override {
-        BeforeResize();
-        form_.Resize();
-        AfterResize();
-    }
-    void Timer() override {
-        if (frame_ == frames_) {
-            window_.Close();
-            return;
-        }
-        BeforeFrame(frame_);
-        form_.Timer();
-        AfterFrame(frame_);
-        ++frame_;
-    }
-
-  private:
-    platform::Window& window_;
-    display::Form1& form_;
-    int frames_;
-    int frame_ = 0;
-};
-
-class Form1Test : public testsupport::XServerTest {
+class Form1Test : public testsupport::XServerTest, protected testsupport::Form1Fixture {
   protected:
-    void Open(platform::Clock& clock) {
-        window_ = platform::OpenWindow(display::kForm1Design);
-        form_ = std::make_unique<display::Form1>(*window_, clock, format_);
-    }
-    void SetUp() override { Open(steady_); }
-    void TearDown() override {
-        form_.reset();
-        window_.reset();
-    }
-
-    // Runs the harness and returns what reached stderr (X errors would).
-    std::string Run(Harness& harness) {
-        testing::internal::CaptureStderr();
-        window_->Run(harness);
-        return testing::internal::GetCapturedStderr();
-    }
-
-    // The five circles at the bodies' positions, drawn on a blank surface
-    // laid out like the front one.
-    Image Expected() {
-        const auto scratch = window_->CopySurface(*form_->Picture1[0]);
-        for (const simulation::Body& b : form_->Bodies) {
-            scratch->DrawCircle(static_cast<float>(b.X), static_cast<float>(b.Y),
-                                static_cast<float>(b.Radius), kWhite);
-        }
-        return scratch->Capture();
-    }
-    platform::Surface& Front() { return *form_->Picture1[form_->SecondInFront == 1 ? 1 : 0]; }
-    platform::Surface& Behind() { return *form_->Picture1[form_->SecondInFront == 1 ? 0 : 1]; }
-
-    platform::SteadyClock steady_;
-    const platform::NumberFormat format_{"."};
-    std::unique_ptr<platform::Window> window_;
-    std::unique_ptr<display::Form1> form_;
+    void SetUp() override { Open(clock_); }
+    void TearDown() override { Close(); }
 };
 
 TEST_F(Form1Test, LoadBuildsTheSceneForTheDesignedSurface) {
-    Harness harness(*window_, *form_, 1);
+    testsupport::Form1Harness harness(*window_, *form_, 1);
     harness.AfterLoad = [&] {
         simulation::Bodies expected{};
         simulation::BuildScene(expected, 885, 717);
@@ -135,7 +59,7 @@ TEST_F(Form1Test, LoadBuildsTheSceneForTheDesignedSurface) {
         }
     };
     harness.BeforeFrame = [&](int) { EXPECT_EQ(resizes, 1) << "laid out before the first frame"; };
-    EXPECT_EQ(Run(harness), "");
+    EXPECT_EQ(RunForm(harness), "");
     EXPECT_EQ(form_->SecondInFront, 1);
 }
 
@@ -151,32 +75,26 @@ class Frames : public Form1Test, public testing::WithParamInterface<Scene> {};
 // flip repainted only around the circles.
 TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
     constexpr int kFrames = 12;
-    Harness harness(*window_, *form_, kFrames);
+    testsupport::Form1Harness harness(*window_, *form_, kFrames);
     harness.AfterLoad = [&] { GetParam().arrange(form_->Bodies); };
     int flips = 0;
     harness.AfterFrame = [&](int frame) {
         EXPECT_EQ(form_->SecondInFront, frame % 2 == 0 ? 1 : 0);
-        EXPECT_TRUE(AllBlack(Behind().Capture())) << "frame " << frame;
+        EXPECT_TRUE(testsupport::AllBlack(Behind().Capture())) << "frame " << frame;
         EXPECT_TRUE(Front().Capture().Pixels == Expected().Pixels) << "frame " << frame;
     };
     harness.BeforeFrame = [&](int frame) {
         if (frame == 0) {
             return;
         }
-        const Image window = window_->Capture();
-        const Image front = Front().Capture();
-        for (int y = 0; y < front.Height; ++y) {
-            for (int x = 0; x < front.Width; ++x) {
-                ASSERT_EQ(window.At(x + 2, y + 2), front.At(x, y))
-                    << "frame " << frame << " at " << x << "," << y;
-            }
-        }
+        EXPECT_EQ(testsupport::WindowShowsSurface(window_->Capture(), Front().Capture()), "")
+            << "frame " << frame;
         // Old and new circles: five bodies of at most 58 x 58 pixels each.
         const platform::RepaintStatistics repaint = window_->LastRepaint();
         EXPECT_LE(repaint.Pixels, 2 * 5 * 58 * 58) << "frame " << frame;
         ++flips;
     };
-    EXPECT_EQ(Run(harness), "");
+    EXPECT_EQ(RunForm(harness), "");
     EXPECT_EQ(flips, kFrames - 1);
 }
 
@@ -215,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Form1Test, ResizeLaysOutBothSurfacesAndMovesNoBody) {
     testsupport::XClient client(Server().Display());
     const std::pair<int, int> sizes[] = {{600, 400}, {1, 1}, {3, 3}, {1500, 1000}};
-    Harness harness(*window_, *form_, 40);
+    testsupport::Form1Harness harness(*window_, *form_, 40);
     simulation::Bodies beforeResize{};
     std::size_t next = 0;
     int laidOut = 0;
@@ -245,10 +163,10 @@ TEST_F(Form1Test, ResizeLaysOutBothSurfacesAndMovesNoBody) {
     harness.AfterFrame = [&](int frame) {
         // The frame after a resize erases exactly as any other.
         if (Behind().InnerWidth() > 0) {
-            EXPECT_TRUE(AllBlack(Behind().Capture())) << "frame " << frame;
+            EXPECT_TRUE(testsupport::AllBlack(Behind().Capture())) << "frame " << frame;
         }
     };
-    EXPECT_EQ(Run(harness), "");
+    EXPECT_EQ(RunForm(harness), "");
     EXPECT_EQ(laidOut, static_cast<int>(std::size(sizes)));
 }
 
@@ -263,7 +181,7 @@ TEST_F(Form1Test, CaptionShowsTheRateFromTheSecondFrame) {
     testsupport::XClient client(Server().Display());
     std::vector<std::string> captions;
     std::vector<std::optional<double>> lastTimes;
-    Harness harness(*window_, *form_, 4);
+    testsupport::Form1Harness harness(*window_, *form_, 4);
     const auto caption = [&] {
         client.Sync();
         const auto window = client.FindWindow("gravity", std::chrono::seconds(2));
@@ -273,7 +191,7 @@ TEST_F(Form1Test, CaptionShowsTheRateFromTheSecondFrame) {
     };
     harness.BeforeFrame = [&](int) { captions.push_back(caption()); };
     harness.AfterFrame = [&](int) { lastTimes.push_back(form_->LastTime); };
-    EXPECT_EQ(Run(harness), "");
+    EXPECT_EQ(RunForm(harness), "");
     captions.push_back(caption());
 
     const std::vector<std::string> expected = {"Gravity ??? Tavik ???|Gravity ??? Tavik ???",

@@ -137,7 +137,7 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
     ASSERT_TRUE(xtest != nullptr && xtest->present) << "the server has no XTEST";
     const xcb_atom_t caption = client.Atom("_NET_WM_NAME");
 
-    reliability::Harness harness(*window_, *form_);
+    testsupport::Form1Harness harness(*window_, *form_);
     xcb_window_t target = XCB_NONE;
     std::unique_ptr<Input> input;
     simulation::Bodies reference{};
@@ -172,7 +172,7 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
             const testsupport::Geometry g = client.WindowGeometry(target);
             EXPECT_EQ(window_->ClientWidth(), g.Width);
             EXPECT_EQ(window_->ClientHeight(), g.Height);
-            EXPECT_EQ(reliability::WindowShowsSurface(window_->Capture(), Front().Capture()), "");
+            EXPECT_EQ(testsupport::WindowShowsSurface(window_->Capture(), Front().Capture()), "");
             reached = true;
             harness.Finish();
             return;
@@ -193,7 +193,7 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
             harness.Finish();
         }
     };
-    EXPECT_EQ(Run(harness), "");
+    EXPECT_EQ(RunForm(harness), "");
     EXPECT_TRUE(reached) << "the run ended before frame " << kFrames << ", after " << lastInput;
 
     // A new caption in every frame but the first, which has no rate yet.

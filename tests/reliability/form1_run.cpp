@@ -1,27 +1,8 @@
 #include "tests/reliability/form1_run.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace reliability {
-
-void Harness::Load() {
-    form_.Load();
-    AfterLoad();
-}
-
-void Harness::Timer() {
-    if (!finished_) {
-        BeforeFrame(frame_);
-    }
-    if (finished_) {
-        window_.Close();
-        return;
-    }
-    form_.Timer();
-    AfterFrame(frame_);
-    ++frame_;
-}
 
 void ManagedForm1Test::SetUpTestSuite() {
     server_ = new ManagedServer();
@@ -31,74 +12,6 @@ void ManagedForm1Test::SetUpTestSuite() {
 void ManagedForm1Test::TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
-}
-
-void ManagedForm1Test::SetUp() {
-    window_ = platform::OpenWindow(display::kForm1Design);
-    form_ = std::make_unique<display::Form1>(*window_, clock_, format_);
-}
-
-void ManagedForm1Test::TearDown() {
-    form_.reset();
-    window_.reset();
-}
-
-std::string ManagedForm1Test::Run(Harness& harness) {
-    testing::internal::CaptureStderr();
-    window_->Run(harness);
-    return testing::internal::GetCapturedStderr();
-}
-
-platform::Image ManagedForm1Test::Expected() {
-    const auto scratch = window_->CopySurface(*form_->Picture1[0]);
-    for (const simulation::Body& b : form_->Bodies) {
-        scratch->DrawCircle(static_cast<float>(b.X), static_cast<float>(b.Y),
-                            static_cast<float>(b.Radius), platform::kWhite);
-    }
-    return scratch->Capture();
-}
-
-bool AllBlack(const platform::Image& image) {
-    return std::all_of(image.Pixels.begin(), image.Pixels.end(),
-                       [](platform::Rgb c) { return c == platform::kBlack; });
-}
-
-std::string WindowShowsSurface(const platform::Image& window, const platform::Image& inner) {
-    constexpr int kBorder = 2;
-    if (window.Width != inner.Width + 2 * kBorder || window.Height != inner.Height + 2 * kBorder) {
-        return "the window is " + std::to_string(window.Width) + "x" +
-               std::to_string(window.Height) + ", the surface inside it " +
-               std::to_string(inner.Width) + "x" + std::to_string(inner.Height);
-    }
-    const auto colour = [](platform::Rgb c) {
-        return std::to_string(c.Red) + "/" + std::to_string(c.Green) + "/" + std::to_string(c.Blue);
-    };
-    std::string first;
-    long differ = 0;
-    int left = inner.Width, top = inner.Height, right = -1, bottom = -1;
-    for (int y = 0; y < inner.Height; ++y) {
-        for (int x = 0; x < inner.Width; ++x) {
-            const platform::Rgb shown = window.At(x + kBorder, y + kBorder);
-            const platform::Rgb drawn = inner.At(x, y);
-            if (shown == drawn) {
-                continue;
-            }
-            if (differ++ == 0) {
-                first = "at " + std::to_string(x) + "," + std::to_string(y) + " the window shows " +
-                        colour(shown) + ", the surface holds " + colour(drawn);
-            }
-            left = std::min(left, x);
-            top = std::min(top, y);
-            right = std::max(right, x);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (differ == 0) {
-        return "";
-    }
-    return std::to_string(differ) + " pixels differ, within (" + std::to_string(left) + "," +
-           std::to_string(top) + ")-(" + std::to_string(right) + "," + std::to_string(bottom) +
-           ") of the surface; " + first;
 }
 
 }  // namespace reliability

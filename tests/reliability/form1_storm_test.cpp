@@ -29,7 +29,7 @@ constexpr int kSteadyFrames = 5;
 class Form1StormTest : public reliability::ManagedForm1Test {};
 
 TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
-    reliability::Harness harness(*window_, *form_);
+    testsupport::Form1Harness harness(*window_, *form_);
     const testsupport::XClient client(Server().Display());
     xcb_window_t target = XCB_NONE;
     std::unique_ptr<reliability::Storm> storm;
@@ -84,7 +84,7 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
         if (checkSurfaces) {
             // The start of the frame after the checked one: what that frame
             // left on the screen.
-            EXPECT_EQ(reliability::WindowShowsSurface(window_->Capture(), Front().Capture()), "")
+            EXPECT_EQ(testsupport::WindowShowsSurface(window_->Capture(), Front().Capture()), "")
                 << "at the end";
             done = true;
             harness.Finish();
@@ -112,7 +112,7 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
             return;
         }
         if (b.ShowsFront) {
-            EXPECT_EQ(reliability::WindowShowsSurface(window_->Capture(), Front().Capture()), "")
+            EXPECT_EQ(testsupport::WindowShowsSurface(window_->Capture(), Front().Capture()), "")
                 << b.Name;
         }
         started = false;
@@ -120,11 +120,11 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
     };
     harness.AfterFrame = [&](int frame) {
         if (checkSurfaces) {
-            EXPECT_TRUE(reliability::AllBlack(Behind().Capture())) << "frame " << frame;
+            EXPECT_TRUE(testsupport::AllBlack(Behind().Capture())) << "frame " << frame;
             EXPECT_TRUE(Front().Capture().Pixels == Expected().Pixels) << "frame " << frame;
         }
     };
-    EXPECT_EQ(Run(harness), "");
+    EXPECT_EQ(RunForm(harness), "");
     EXPECT_TRUE(done) << "the checks were not reached";
     ASSERT_TRUE(storm);
     EXPECT_EQ(storm->OwnErrors(), 0);
