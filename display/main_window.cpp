@@ -58,9 +58,9 @@ void Form1::DrawBodies(platform::Surface& surface, platform::Rgb colour) {
     }
 }
 
-// The rate is measured between the ends of two frames; the clock is read
-// again after the caption is set, so the cost of setting it counts towards
-// the next interval.
+// The rate is measured between the ends of two frames. The clock is read
+// again after the caption is set, so the time spent setting it is left out
+// of the interval measured on the next frame.
 void Form1::ShowFrameRate() {
     const double now = clock_.Seconds();
     const std::string_view text = FrameRateCaption(LastTime, now, format_, caption_);

@@ -169,19 +169,32 @@ struct Circle {
 
 // ---- Pixels ---------------------------------------------------------------
 
+// One colour channel of a pixel: where it sits and how many bits it has.
+// Eight-bit values are scaled to the channel's width by repeating their top
+// bits (on a 10-bit screen 255 is 1023, not 255 of 1023), and read back from
+// its top bits.
 struct Channel {
     int Shift = 0, Bits = 8;
     explicit Channel(std::uint32_t mask = 0)
         : Shift(mask ? std::countr_zero(mask) : 0), Bits(std::popcount(mask)) {}
     std::uint32_t Encode(std::uint8_t value) const {
-        return Bits == 0 ? 0 : (std::uint32_t{value} >> (8 - std::min(Bits, 8))) << Shift;
+        return Bits == 0 ? 0 : Rescale(value, 8, Bits) << Shift;
     }
     std::uint8_t Decode(std::uint32_t pixel) const {
         if (Bits == 0) {
             return 0;
         }
-        const std::uint32_t value = (pixel >> Shift) & ((1U << Bits) - 1);
-        return static_cast<std::uint8_t>(value << (8 - std::min(Bits, 8)));
+        return static_cast<std::uint8_t>(Rescale((pixel >> Shift) & ((1U << Bits) - 1), Bits, 8));
+    }
+
+    // A value of `from` bits as `to` bits: its bits repeated from the top.
+    static std::uint32_t Rescale(std::uint32_t value, int from, int to) {
+        std::uint32_t scaled = 0;
+        for (int filled = 0; filled < to; filled += from) {
+            const int shift = to - filled - from;
+            scaled |= shift >= 0 ? value << shift : value >> -shift;
+        }
+        return scaled;
     }
 };
 
@@ -291,6 +304,9 @@ class XcbSurface final : public Surface {
         return Rect{inner.X + box.X, inner.Y + box.Y, box.W, box.H}.Intersect(inner);
     }
     void Remember(const Circle& c, Rgb colour);
+    bool Touches(const Circle& c) const {
+        return !c.Bounds().Intersect({0, 0, imageWidth_, imageHeight_}).Empty();
+    }
     void ResizeImage();
 
     XcbWindow& window_;
@@ -585,10 +601,10 @@ std::unique_ptr<Timer> XcbWindow::CreateTimer(std::chrono::milliseconds interval
 }
 
 void XcbWindow::Attach(XcbTimer* timer) {
-    timers_.push_back(timer);
     if (mapped_) {
-        timer->Arm();
+        timer->Arm();  // may throw: the timer is not listed until it runs
     }
+    timers_.push_back(timer);
 }
 
 void XcbWindow::Detach(XcbTimer* timer) { std::erase(timers_, timer); }
@@ -856,10 +872,18 @@ void XcbWindow::PaintSurface(const XcbSurface& s, const Rect& r) {
     if (inner.Empty()) {
         return;
     }
-    const Rect imaged = s.Imaged().Intersect(inner);
-    if (imaged != inner) {
-        Fill(window_, inner, s.Background());
-    }
+    // Beyond the image (a surface larger than kMaxImageSide) lies background:
+    // the strips to the right of it and below it.
+    const Rect image = s.Imaged();
+    const Rect imaged = image.Intersect(inner);
+    Fill(window_,
+         Rect{image.Right(), inner.Y, inner.Right() - image.Right(), inner.H}.Intersect(inner),
+         s.Background());
+    Fill(window_,
+         Rect{inner.X, image.Bottom(), std::min(inner.Right(), image.Right()) - inner.X,
+              inner.Bottom() - image.Bottom()}
+             .Intersect(inner),
+         s.Background());
     if (!imaged.Empty()) {
         Copy(s.Pixmap(), window_, imaged.X - s.Inner().X, imaged.Y - s.Inner().Y, imaged);
     }
@@ -936,6 +960,9 @@ void XcbWindow::ApplyPendingSize() {
     }
     client_.W = width;
     client_.H = height;
+    // The server exposed what the window gained while the old size still
+    // held, and those rectangles were clipped away: repaint the whole.
+    Damage(client_);
     laidOut_ = true;
     handler_->Resize();
 }
@@ -1093,6 +1120,9 @@ void XcbSurface::ResizeImage() {
     pixmap_ = pixmap;
     imageWidth_ = width;
     imageHeight_ = height;
+    // Shapes cut off whole are gone, and their records with them; kept,
+    // they would pile up until the surface counted as different everywhere.
+    std::erase_if(ink_, [&](const Circle& c) { return !Touches(c); });
 }
 
 void XcbSurface::DrawCircle(float x, float y, float radius, Rgb colour) {

@@ -1,6 +1,8 @@
 // The X implementation of the window system, on a private Xvfb.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -283,6 +285,108 @@ TEST_F(WindowTest, WindowDestroyedByAnotherClientEndsTheRun) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_LT(ticks, 10);
+}
+
+// Shapes cut off whole by a shrinking surface leave no record behind: if they
+// did, the records would pile up until every flip repainted everything.
+TEST_F(WindowTest, ShapesCutOffByAShrinkAreForgotten) {
+    platform::Surface& first = NewSurface();
+    platform::Surface& second = NewSurface();
+    const auto layOut = [&](int width, int height) {
+        for (platform::Surface* s : {&first, &second}) {
+            s->SetBounds(0, 0, width, height);
+        }
+    };
+    layOut(window_->ClientWidth(), window_->ClientHeight());
+    platform::RepaintStatistics flip;
+    RunTicks(3, [&](int tick) {
+        if (tick == 0) {
+            for (int i = 0; i < 40; ++i) {
+                const float y = 20.0F + 15.0F * static_cast<float>(i);
+                first.DrawCircle(800, y, 5, kWhite);
+                layOut(300, 300);  // the circle is now outside the image
+                first.DrawCircle(800, y, 5, kBlack);
+                layOut(window_->ClientWidth(), window_->ClientHeight());
+            }
+        }
+        if (tick == 1) {
+            second.DrawCircle(100, 100, 3, kWhite);
+            first.BringToFront();
+        }
+        if (tick == 2) {
+            flip = window_->LastRepaint();
+        }
+    });
+    EXPECT_EQ(flip.Rectangles, 1);
+    EXPECT_LE(flip.Pixels, 8 * 8);
+}
+
+// Where the window grew, it shows its own background, also when no surface
+// is laid out over the new part.
+TEST_F(WindowTest, GrownWindowIsPaintedWhereItGrew) {
+    platform::Surface& surface = NewSurface();
+    surface.DrawCircle(100, 100, 28, kWhite);
+    testsupport::XClient client(Server().Display());
+    RunTicks(3, [&](int tick) {
+        if (tick == 0) {
+            const auto ours = client.FindWindow("gravity-test", std::chrono::seconds(2));
+            ASSERT_TRUE(ours);
+            client.Resize(*ours, 1010, 765);
+            client.Sync();
+        }
+    });
+    const Image window = window_->Capture();
+    ASSERT_EQ(window.Width, 1010);
+    for (const auto& [x, y] : {std::pair{1000, 100}, {500, 760}, {1009, 764}, {935, 300}}) {
+        EXPECT_EQ(window.At(x, y), (Rgb{240, 240, 240})) << x << "," << y;
+    }
+}
+
+// On a screen with 10 bits a channel, white is all ones, not a quarter grey.
+TEST(DeepScreen, ColoursFillTheChannels) {
+    testsupport::XServer deep({.Width = 640, .Height = 480, .Depth = 30});
+    const std::string shared = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", deep.Display().c_str(), 1);
+    std::uint32_t white = 0, background = 0;
+    {
+        const auto window = platform::OpenWindow(kDesign);
+        const auto surface = window->CreateSurface(kSurface);
+        surface->DrawCircle(100, 100, 28, kWhite);
+        const auto timer = window->CreateTimer(std::chrono::milliseconds(5));
+        ScriptedHandler handler;
+        handler.OnTimer = [&] { window->Close(); };
+        window->Run(handler);
+
+        testsupport::XClient client(deep.Display());
+        const auto ours = client.FindWindow("gravity-test", std::chrono::seconds(2));
+        ASSERT_TRUE(ours);
+        const auto pixel = [&](int x, int y) {
+            xcb_connection_t* c = client.Connection();
+            std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+                xcb_get_image_reply(
+                    c,
+                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, *ours, static_cast<std::int16_t>(x),
+                                  static_cast<std::int16_t>(y), 1, 1, ~0U),
+                    nullptr),
+                &std::free);
+            std::uint32_t value = 0;
+            if (reply) {
+                std::memcpy(&value, xcb_get_image_data(reply.get()), sizeof value);
+            }
+            return value & 0x3FFFFFFF;
+        };
+        const Image image = surface->Capture();
+        for (int x = 0; x < image.Width && white == 0; ++x) {
+            if (image.At(x, 72) == kWhite) {
+                white = pixel(40 + 2 + x, 8 + 2 + 72);
+            }
+        }
+        background = pixel(10, 400);
+    }
+    setenv("DISPLAY", shared.c_str(), 1);
+    EXPECT_EQ(white, 0x3FFFFFFFU);
+    const std::uint32_t grey = (240U << 2) | (240U >> 6);  // 240 of 255 in 10 bits
+    EXPECT_EQ(background, grey << 20 | grey << 10 | grey);
 }
 
 // A burst of sizes, as while the window's edge is dragged, is laid out once,

@@ -90,8 +90,8 @@ XServer::XServer(Options options) {
         throw std::runtime_error("pipe failed");
     }
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    const std::string screen =
-        std::to_string(options.Width) + "x" + std::to_string(options.Height) + "x24";
+    const std::string screen = std::to_string(options.Width) + "x" +
+                               std::to_string(options.Height) + "x" + std::to_string(options.Depth);
     std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(fds[1]),
                                      "-screen",   "0",          screen,
                                      "-nolisten", "tcp",        "-noreset"};

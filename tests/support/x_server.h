@@ -28,6 +28,7 @@ class XServer {
         // as XAUTHORITY); everybody else is refused, as a display of another
         // user refuses. No window manager then: it would be refused too.
         bool RequireCookie = false;
+        int Depth = 24;  // bits per pixel of the screen's visual
     };
     XServer() : XServer(Options{}) {}
     explicit XServer(Options options);
