@@ -32,6 +32,7 @@ std::array<Stream, kMaxFd> streams{};
 // A request starts with its major opcode, one byte of data and its length
 // in 4-byte units; a length of 0 (BIG-REQUESTS) means that the length
 // follows as 32 bits. Both are in the client's byte order, here the host's.
+// A header split between two writes is gathered byte by byte.
 void Parse(Stream& s, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         if (s.remaining > 0) {
@@ -42,28 +43,29 @@ void Parse(Stream& s, const std::uint8_t* data, std::size_t size) {
             size -= take;
             continue;
         }
-        s.header[s.headerBytes++] = *data++;
-        --size;
-        if (s.headerBytes < 4) {
-            continue;
-        }
-        std::uint64_t units = std::uint64_t{s.header[2]} | std::uint64_t{s.header[3]} << 8U;
-        std::size_t headerSize = 4;
-        if (units == 0) {
-            if (s.headerBytes < 8) {
+        std::size_t taken = 0;  // bytes of the request consumed already
+        if (s.headerBytes == 0 && size >= s.header.size()) {
+            std::copy_n(data, s.header.size(), s.header.begin());  // a look ahead
+        } else {
+            s.header[s.headerBytes++] = *data++;
+            --size;
+            if (s.headerBytes < 4 || (s.headerBytes < 8 && s.header[2] == 0 && s.header[3] == 0)) {
                 continue;
             }
+            taken = s.headerBytes;
+        }
+        std::uint64_t units = std::uint64_t{s.header[2]} | std::uint64_t{s.header[3]} << 8U;
+        if (units == 0) {
             units = std::uint64_t{s.header[4]} | std::uint64_t{s.header[5]} << 8U |
                     std::uint64_t{s.header[6]} << 16U | std::uint64_t{s.header[7]} << 24U;
-            headerSize = 8;
-        }
-        if (units * 4 < headerSize) {
-            traffic.Aligned = false;  // no request is shorter than its header
-            units = headerSize / 4;
+            if (units < 2) {
+                traffic.Aligned = false;  // no request is shorter than its header
+                units = 2;
+            }
         }
         ++traffic.Requests;
         ++traffic.ByOpcode[s.header[0]];
-        s.remaining = units * 4 - headerSize;
+        s.remaining = units * 4 - taken;
         s.headerBytes = 0;
     }
 }
