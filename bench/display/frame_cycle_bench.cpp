@@ -10,7 +10,7 @@
 // which cancels most of what other work on the machine adds. Instructions in
 // user space come from two short runs of this executable under callgrind.
 //
-// Options: --rounds=N (5 by default), --no-instructions.
+// Options: --rounds=N (7 by default), --no-instructions.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -49,7 +49,9 @@ struct Plan {
 };
 
 constexpr Size kScreen{3840, 2160};
-constexpr int kDefaultRounds = 5;
+// Many short rounds rather than a few long ones: the medians then pass over
+// the moments when other work on the machine takes the CPU.
+constexpr int kDefaultRounds = 7;
 // Under callgrind a frame takes some milliseconds, and the count is exact:
 // a short run at one size is enough.
 Plan InstructionsPlan() { return {{{1920, 1080}}, 1, 20, 100}; }
@@ -410,7 +412,7 @@ int RunForInstructions(std::string_view role) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    Plan plan{{{960, 540}, {1920, 1080}, {3840, 2160}}, kDefaultRounds, 50, 300};
+    Plan plan{{{960, 540}, {1920, 1080}, {3840, 2160}}, kDefaultRounds, 30, 200};
     bool instructions = true;
     for (const std::string_view argument : arguments) {
         constexpr std::string_view kRole = "--instructions-of=";
