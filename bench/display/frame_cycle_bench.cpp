@@ -10,7 +10,8 @@
 // which cancels most of what other work on the machine adds. Instructions in
 // user space come from two short runs of this executable under callgrind.
 //
-// Options: --rounds=N (7 by default), --no-instructions.
+// Options: --rounds=N (7 by default), --no-instructions, and --each-round,
+// which adds a line for every round, to put several runs together.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -355,6 +356,25 @@ void Print(const Plan& plan, const Measurements& m) {
     }
 }
 
+// One line a measurement: "round", its number, the frame, then requests,
+// bytes, client and server microseconds, allocations and frames per second.
+void PrintEachRound(const Plan& plan, const Measurements& m) {
+    std::printf("\n");
+    const auto line = [](std::size_t round, const std::string& name, const FrameCost& c) {
+        std::printf("round %zu %s %.3f %.1f %.2f %.2f %.3f %.2f\n", round, name.c_str(), c.Requests,
+                    c.Bytes, c.ClientMicroseconds, c.ServerMicroseconds, c.Allocations,
+                    c.FramesPerSecond);
+    };
+    for (std::size_t r = 0; r < m.Minimal.size(); ++r) {
+        for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
+            if (r < m.Program[s].size()) {
+                line(r, "program-" + SizeName(plan.Sizes[s]), m.Program[s][r]);
+            }
+        }
+        line(r, "minimal", m.Minimal[r]);
+    }
+}
+
 // Instructions per frame of a run of this executable under callgrind, in
 // the given role; a note in place of the figure when there is none.
 std::optional<double> InstructionsPerFrame(std::string_view role, std::string& problem) {
@@ -414,6 +434,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     Plan plan{{{960, 540}, {1920, 1080}, {3840, 2160}}, kDefaultRounds, 30, 200};
     bool instructions = true;
+    bool eachRound = false;
     for (const std::string_view argument : arguments) {
         constexpr std::string_view kRole = "--instructions-of=";
         constexpr std::string_view kRounds = "--rounds=";
@@ -426,9 +447,12 @@ int main(int argc, char** argv) {
             plan.Rounds = std::max(1, plan.Rounds);
         } else if (argument == "--no-instructions") {
             instructions = false;
+        } else if (argument == "--each-round") {
+            eachRound = true;
         } else {
             static_cast<void>(std::fprintf(
-                stderr, "usage: frame_cycle_bench [--rounds=N] [--no-instructions]\n"));
+                stderr,
+                "usage: frame_cycle_bench [--rounds=N] [--no-instructions] [--each-round]\n"));
             return 2;
         }
     }
@@ -438,6 +462,9 @@ int main(int argc, char** argv) {
     const bench::CpuTime serverCpu = bench::CpuTime::Process(server.Pid());
     const Measurements measurements = MeasureOnX(plan, &serverCpu, true);
     Print(plan, measurements);
+    if (eachRound) {
+        PrintEachRound(plan, measurements);
+    }
     if (instructions) {
         PrintInstructions();
     }
