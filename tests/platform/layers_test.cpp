@@ -27,7 +27,8 @@ Rgb ImagePixel(int x, int y) {
 class MemoryPainter final : public platform::Painter {
   public:
     MemoryPainter(int width, int height)
-        : width_(width), pixels_(static_cast<std::size_t>(width * height), kUnpainted) {}
+        : width_(width),
+          pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kUnpainted) {}
 
     void Fill(const Rect& to, Rgb colour) override {
         EXPECT_FALSE(to.Empty());
@@ -43,17 +44,21 @@ class MemoryPainter final : public platform::Painter {
         Paint(to, [&](int x, int y) { return ImagePixel(fromX + x - to.X, fromY + y - to.Y); });
     }
 
-    Rgb At(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+    Rgb At(int x, int y) const { return pixels_[Index(x, y)]; }
     int Fills() const { return fills_; }
     int Copies() const { return copies_; }
     void ForgetCalls() { fills_ = copies_ = 0; }
 
   private:
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
+    }
     template <class Colour>
     void Paint(const Rect& to, Colour colour) {
         for (int y = to.Y; y < to.Bottom(); ++y) {
             for (int x = to.X; x < to.Right(); ++x) {
-                pixels_[static_cast<std::size_t>(y * width_ + x)] = colour(x, y);
+                pixels_[Index(x, y)] = colour(x, y);
             }
         }
     }
@@ -188,7 +193,7 @@ TEST_F(LayerStackTest, AFlipDamagesOnlyWhereTheLayersCanDiffer) {
         Rgb upperBackground;
         std::vector<Circle> lowerInk, upperInk;
         int rectangles;
-        std::int64_t pixels;
+        int pixels;
     };
     const Case cases[] = {
         {"no ink", full, full, true, platform::kBlack, {}, {}, 0, 0},
