@@ -9,6 +9,7 @@
 
 #include "platform/inspection.h"
 #include "platform/window_system.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -55,9 +56,9 @@ class WindowTest : public testsupport::XServerTest {
             }
             tick(count++);
         };
-        testing::internal::CaptureStderr();
+        testsupport::StderrCapture errors;
         window_->Run(handler_);
-        return testing::internal::GetCapturedStderr();
+        return errors.Release();
     }
 
     std::unique_ptr<platform::Window> window_;
@@ -94,6 +95,7 @@ TEST_F(WindowTest, DensityComesFromXftDpiWhenSane) {
         {"Xft.dpi:\t120\n", 120},   {"Xcursor.size:\t24\nXft.dpi:\t144\nXft.antialias:\t1\n", 144},
         {"Xft.dpi:\t0\n", 96},      {"Xft.dpi:\tlots\n", 96},
         {"Xft.dpi:\t100000\n", 96}, {"Xft.antialias:\t1\n", 96},
+        {"*dpi:\t192\n", 192},      {"Xft.dpi:\t72\n*dpi:\t192\n", 72},
     };
     for (const Case& c : cases) {
         setResources(c.resources);
@@ -277,14 +279,14 @@ TEST_F(WindowTest, WindowDestroyedByAnotherClientEndsTheRun) {
             window_->Close();
         }
     };
-    testing::internal::CaptureStderr();
+    testsupport::StderrCapture errors;
     try {
         window_->Run(handler_);
         ADD_FAILURE() << "the run went on";
     } catch (const platform::Error& error) {
         EXPECT_STREQ(error.what(), "the window was destroyed by another program");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(errors.Release(), "");
     EXPECT_LT(ticks, 10);
 }
 
