@@ -2,7 +2,7 @@
 // each change damages, and what a repaint puts where.
 #include "platform/layers.h"
 
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -100,6 +100,19 @@ class LayerStackTest : public testing::Test {
                                                          : stack_.LastRepaint();
     }
 
+    struct Pixel {
+        int x, y;
+        Rgb expected;
+    };
+    // Repaints the whole window and looks at some of its pixels.
+    void ExpectWholeRepaintShows(std::initializer_list<Pixel> pixels) {
+        stack_.Damage(stack_.Client());
+        Repaint();
+        for (const Pixel& p : pixels) {
+            EXPECT_EQ(painter_.At(p.x, p.y), p.expected) << p.x << "," << p.y;
+        }
+    }
+
     platform::LayerStack stack_{Rect{0, 0, kWidth, kHeight}};
     MemoryPainter painter_{kWidth, kHeight};
     std::vector<std::unique_ptr<Layer>> layers_;
@@ -107,25 +120,22 @@ class LayerStackTest : public testing::Test {
 
 TEST_F(LayerStackTest, ComposesTheBorderTheImageAndTheFormAround) {
     Add({10, 10, 50, 40});
-    stack_.Damage(stack_.Client());
-    Repaint();
-    struct Case {
-        int x, y;
-        Rgb expected;
-    };
-    const Case cases[] = {
-        {5, 5, platform::kFormBackground},     {60, 30, platform::kFormBackground},
-        {10, 10, platform::kBorderOuterDark},  {30, 10, platform::kBorderOuterDark},
-        {10, 30, platform::kBorderOuterDark},  {11, 11, platform::kBorderInnerDark},
+    ExpectWholeRepaintShows({
+        {5, 5, platform::kFormBackground},
+        {60, 30, platform::kFormBackground},
+        {10, 10, platform::kBorderOuterDark},
+        {30, 10, platform::kBorderOuterDark},
+        {10, 30, platform::kBorderOuterDark},
+        {11, 11, platform::kBorderInnerDark},
         {59, 10, platform::kBorderOuterLight},  // the light sides own the corners
-        {10, 49, platform::kBorderOuterLight}, {59, 49, platform::kBorderOuterLight},
-        {58, 11, platform::kBorderInnerLight}, {11, 48, platform::kBorderInnerLight},
-        {58, 30, platform::kBorderInnerLight}, {12, 12, ImagePixel(0, 0)},
+        {10, 49, platform::kBorderOuterLight},
+        {59, 49, platform::kBorderOuterLight},
+        {58, 11, platform::kBorderInnerLight},
+        {11, 48, platform::kBorderInnerLight},
+        {58, 30, platform::kBorderInnerLight},
+        {12, 12, ImagePixel(0, 0)},
         {57, 47, ImagePixel(45, 35)},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(painter_.At(c.x, c.y), c.expected) << c.x << "," << c.y;
-    }
+    });
 }
 
 // A surface larger than its image (as beyond kMaxImageSide) shows its
@@ -134,19 +144,14 @@ TEST_F(LayerStackTest, BeyondTheImageLiesTheBackground) {
     const Rgb background{0, 0, 200};
     Layer& layer = Add({0, 0, 50, 40}, BorderStyle::None, true, background);
     layer.ImageResized(30, 20);
-    stack_.Damage(stack_.Client());
-    Repaint();
-    struct Case {
-        int x, y;
-        Rgb expected;
-    };
-    const Case cases[] = {
-        {29, 19, ImagePixel(29, 19)}, {30, 5, background},  {49, 39, background},
-        {5, 20, background},          {40, 30, background}, {50, 5, platform::kFormBackground},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(painter_.At(c.x, c.y), c.expected) << c.x << "," << c.y;
-    }
+    ExpectWholeRepaintShows({
+        {29, 19, ImagePixel(29, 19)},
+        {30, 5, background},
+        {49, 39, background},
+        {5, 20, background},
+        {40, 30, background},
+        {50, 5, platform::kFormBackground},
+    });
 }
 
 // The usual repaint of a frame: one copy from the front image, nothing from
