@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <gtest/gtest.h>
+#include "tests/support/stderr_capture.h"
 
 namespace testsupport {
 
@@ -44,9 +44,9 @@ void Form1Fixture::Close() {
 }
 
 std::string Form1Fixture::RunForm(Form1Harness& harness) {
-    testing::internal::CaptureStderr();
+    StderrCapture errors;
     window_->Run(harness);
-    return testing::internal::GetCapturedStderr();
+    return errors.Release();
 }
 
 platform::Image Form1Fixture::Expected() {
@@ -55,7 +55,7 @@ platform::Image Form1Fixture::Expected() {
         scratch->DrawCircle(static_cast<float>(b.X), static_cast<float>(b.Y),
                             static_cast<float>(b.Radius), platform::kWhite);
     }
-    return scratch->Capture();
+    return platform::Capture(*scratch);
 }
 
 bool AllBlack(const platform::Image& image) {
