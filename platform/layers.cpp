@@ -208,6 +208,14 @@ void LayerStack::Compose(Painter& painter, const Rect& r) const {
         FillIfAny(painter, r, kFormBackground);
     } else {
         --first;
+        // What every frame repaints: a rectangle within the image of the
+        // layer that covers it, which is all that shows there.
+        const Layer& top = *layers_[first];
+        const Rect image = top.Imaged();
+        if (image.Contains(r)) {
+            painter.Copy(top, r.X - image.X, r.Y - image.Y, r);
+            return;
+        }
     }
     for (std::size_t k = first; k < layers_.size(); ++k) {
         if (layers_[k]->Visible) {

@@ -168,6 +168,20 @@ TEST_F(LayerStackTest, WhatTheFrontCoversIsOneCopy) {
     EXPECT_EQ(repaint.Pixels, 100);
 }
 
+// The same, for a front layer with a border away from the window's corner:
+// the copy comes from the matching place in its image.
+TEST_F(LayerStackTest, WithinTheFrontImageTheCopyTakesTheMatchingPixels) {
+    Add({0, 0, kWidth, kHeight});
+    Add({30, 20, 120, 60});  // its image starts at (32, 22)
+    Repaint();
+    stack_.Damage({40, 30, 10, 10});
+    Repaint();
+    EXPECT_EQ(painter_.Copies(), 1);
+    EXPECT_EQ(painter_.Fills(), 0);
+    EXPECT_EQ(painter_.At(40, 30), ImagePixel(8, 8));
+    EXPECT_EQ(painter_.At(49, 39), ImagePixel(17, 17));
+}
+
 TEST_F(LayerStackTest, HiddenLayersAreNotShown) {
     Add({0, 0, 100, 100}, BorderStyle::None, true, platform::kBlack);
     Layer& front = Add({0, 0, 100, 100}, BorderStyle::None, false, platform::kWhite);
