@@ -25,37 +25,69 @@ Primitives::Primitives(Connection& connection, xcb_window_t window)
       drawGc_(NewGc(connection, window)),
       copyGc_(NewGc(connection, window)) {}
 
-void Primitives::SetForeground(Rgb colour) {
+// A colour's own context is made the first time it is drawn with; it is not
+// checked, as a failure would show as an X error like any other.
+xcb_gcontext_t Primitives::GcFor(Rgb colour) {
     const std::uint32_t pixel = connection_.Format().Encode(colour);
-    if (foreground_ != pixel) {
-        xcb_change_gc(connection_.Get(), drawGc_.Get(), XCB_GC_FOREGROUND, &pixel);
-        foreground_ = pixel;
+    for (std::size_t i = 0; i < colourCount_; ++i) {
+        if (colourGcs_[i].Pixel == pixel) {
+            return colourGcs_[i].Gc.Get();
+        }
     }
+    xcb_connection_t* c = connection_.Get();
+    if (colourCount_ == kMaxColours) {
+        if (foreground_ != pixel) {
+            xcb_change_gc(c, drawGc_.Get(), XCB_GC_FOREGROUND, &pixel);
+            foreground_ = pixel;
+        }
+        return drawGc_.Get();
+    }
+    const std::uint32_t values[] = {pixel, 0 /* thin lines */, 0 /* no graphics exposures */};
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, window_, XCB_GC_FOREGROUND | XCB_GC_LINE_WIDTH | XCB_GC_GRAPHICS_EXPOSURES,
+                  values);
+    colourGcs_[colourCount_++] = {pixel, GcHandle(c, gc)};
+    return gc;
 }
 
 void Primitives::Fill(xcb_drawable_t target, const Rect& r, Rgb colour) {
     if (r.Empty()) {
         return;
     }
-    SetForeground(colour);
+    SendArcs();
     const xcb_rectangle_t rect = {static_cast<std::int16_t>(r.X), static_cast<std::int16_t>(r.Y),
                                   static_cast<std::uint16_t>(r.W), static_cast<std::uint16_t>(r.H)};
-    xcb_poly_fill_rectangle(connection_.Get(), target, drawGc_.Get(), 1, &rect);
+    xcb_poly_fill_rectangle(connection_.Get(), target, GcFor(colour), 1, &rect);
 }
 
+// The arcs of one request are drawn in order, so circles erased and drawn
+// in one request leave exactly the pixels they would one by one.
 void Primitives::Arc(xcb_drawable_t target, const Circle& c, Rgb colour) {
-    SetForeground(colour);
-    const xcb_arc_t arc = {static_cast<std::int16_t>(c.Left),
-                           static_cast<std::int16_t>(c.Top),
-                           static_cast<std::uint16_t>(c.Diameter),
-                           static_cast<std::uint16_t>(c.Diameter),
-                           0,
-                           360 * 64 /* full turn */};
-    xcb_poly_arc(connection_.Get(), target, drawGc_.Get(), 1, &arc);
+    if (arcCount_ > 0 && (target != arcTarget_ || colour != arcColour_ || arcCount_ == kMaxArcs)) {
+        SendArcs();
+    }
+    arcTarget_ = target;
+    arcColour_ = colour;
+    arcs_[arcCount_++] = {static_cast<std::int16_t>(c.Left),
+                          static_cast<std::int16_t>(c.Top),
+                          static_cast<std::uint16_t>(c.Diameter),
+                          static_cast<std::uint16_t>(c.Diameter),
+                          0,
+                          360 * 64 /* full turn */};
+}
+
+void Primitives::SendArcs() {
+    if (arcCount_ == 0) {
+        return;
+    }
+    xcb_poly_arc(connection_.Get(), arcTarget_, GcFor(arcColour_),
+                 static_cast<std::uint32_t>(arcCount_), arcs_.data());
+    arcCount_ = 0;
 }
 
 void Primitives::Copy(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fromY,
                       const Rect& toRect) {
+    SendArcs();
     xcb_copy_area(connection_.Get(), from, to, copyGc_.Get(), static_cast<std::int16_t>(fromX),
                   static_cast<std::int16_t>(fromY), static_cast<std::int16_t>(toRect.X),
                   static_cast<std::int16_t>(toRect.Y), static_cast<std::uint16_t>(toRect.W),
@@ -63,6 +95,7 @@ void Primitives::Copy(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fro
 }
 
 PixmapHandle Primitives::NewPixmap(int width, int height) {
+    SendArcs();
     xcb_connection_t* c = connection_.Get();
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     const auto cookie = xcb_create_pixmap_checked(c, connection_.Depth(), pixmap, window_,

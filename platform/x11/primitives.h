@@ -1,8 +1,10 @@
-// Drawing on X: the two graphics contexts, filled rectangles, circle arcs,
+// Drawing on X: the graphics contexts, filled rectangles, circle arcs,
 // copies between drawables, new pixmaps, and the Painter that composes the
 // window with them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -24,20 +26,42 @@ class Primitives {
 
     // Fills nothing for an empty rectangle.
     void Fill(xcb_drawable_t target, const Rect& r, Rgb colour);
+    // Held back while the circles that follow go to the same drawable in
+    // the same colour, and sent as one request with them: by the next other
+    // request made here, or by SendArcs.
     void Arc(xcb_drawable_t target, const Circle& c, Rgb colour);
     void Copy(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fromY, const Rect& toRect);
     // Of the screen's depth. Throws Error naming the size when the server
     // has no room for it.
     PixmapHandle NewPixmap(int width, int height);
+    // The circles held back. Needed before a drawable is read or freed, and
+    // before a flush.
+    void SendArcs();
 
   private:
-    void SetForeground(Rgb colour);
+    static constexpr std::size_t kMaxColours = 16;  // with a graphics context each
+    static constexpr std::size_t kMaxArcs = 64;     // held back at most
+
+    xcb_gcontext_t GcFor(Rgb colour);
 
     Connection& connection_;
     xcb_window_t window_;
+    // One graphics context per colour drawn with, so that drawing never
+    // changes one; colours beyond kMaxColours share drawGc_.
+    struct ColourGc {
+        std::uint32_t Pixel;
+        GcHandle Gc;
+    };
+    std::array<ColourGc, kMaxColours> colourGcs_{};
+    std::size_t colourCount_ = 0;
     GcHandle drawGc_;
     GcHandle copyGc_;
     std::optional<std::uint32_t> foreground_;  // as last set on drawGc_
+    // Circles held back, all for arcTarget_ in arcColour_.
+    std::array<xcb_arc_t, kMaxArcs> arcs_{};
+    std::size_t arcCount_ = 0;
+    xcb_drawable_t arcTarget_ = XCB_NONE;
+    Rgb arcColour_{};
 };
 
 // Composes onto the window: layers name their pixmaps in Layer::Handle.

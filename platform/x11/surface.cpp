@@ -18,7 +18,10 @@ X11Surface::X11Surface(const Connection& connection, Primitives& primitives, Lay
     layers_.Attach(layer_);
 }
 
-X11Surface::~X11Surface() { layers_.Detach(layer_); }
+X11Surface::~X11Surface() {
+    primitives_.SendArcs();  // some may be for the pixmap about to go
+    layers_.Detach(layer_);
+}
 
 void X11Surface::SetBounds(int left, int top, int width, int height) {
     if (layers_.Move(layer_, {left, top, width, height})) {
@@ -37,6 +40,7 @@ void X11Surface::ResizeImage() {
     if (width == layer_.ImageWidth && height == layer_.ImageHeight) {
         return;
     }
+    primitives_.SendArcs();
     PixmapHandle pixmap;
     if (width > 0 && height > 0) {
         pixmap = primitives_.NewPixmap(width, height);
@@ -65,6 +69,7 @@ void X11Surface::DrawCircle(float x, float y, float radius, Rgb colour) {
 }
 
 Image X11Surface::CaptureInner() const {
+    primitives_.SendArcs();
     return ReadImage(connection_, pixmap_.Get(), layer_.ImageWidth, layer_.ImageHeight);
 }
 

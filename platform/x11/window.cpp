@@ -109,7 +109,11 @@ class X11Window final : public Window, public InspectableWindow {
     using EventFunction = void (X11Window::*)(const xcb_generic_event_t&);
     static const std::array<EventFunction, XCB_GE_GENERIC + 1> kEventFunctions;
 
-    void Repaint() { layers_.Repaint(painter_); }
+    // Also sends the circles held back, which the flush after it would miss.
+    void Repaint() {
+        primitives_.SendArcs();
+        layers_.Repaint(painter_);
+    }
     void WaitForEvents();
     void ApplyPendingSize();
     void Handle(const xcb_generic_event_t& event);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,33 @@ TEST_F(WindowTest, CircleDrawnInTheBackgroundColourIsErasedExactly) {
     }
     const Image image = platform::Capture(surface);
     EXPECT_EQ(Count(image, kBlack), image.Pixels.size());
+}
+
+// Circles drawn one after another go to the server together; they must leave
+// the pixels that drawing them one at a time leaves, in the order drawn, also
+// across changes of colour.
+TEST_F(WindowTest, CirclesDrawnTogetherLeaveThePixelsOfOneAtATime) {
+    platform::Surface& together = NewSurface();
+    platform::Surface& apart = NewSurface();
+    const struct {
+        float x, y, radius;
+        Rgb colour;
+    } circles[] = {{100.3F, 100.7F, 28, kWhite},
+                   {140.5F, 110.25F, 28, kWhite},
+                   {120, 95, 4.7F, kWhite},
+                   {100.3F, 100.7F, 28, kBlack},
+                   {130, 100, 20, kWhite},
+                   {140.5F, 110.25F, 28, kBlack},
+                   {3, 3, 5, kWhite},
+                   {884, 716, 3, kWhite}};
+    for (const auto& c : circles) {
+        together.DrawCircle(c.x, c.y, c.radius, c.colour);
+        apart.DrawCircle(c.x, c.y, c.radius, c.colour);
+        platform::Capture(apart);  // reading the image sends what was drawn
+    }
+    const Image image = platform::Capture(together);
+    EXPECT_GT(Count(image, kWhite), 100U);
+    EXPECT_TRUE(image.Pixels == platform::Capture(apart).Pixels);
 }
 
 TEST_F(WindowTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
