@@ -4,7 +4,7 @@
 # beyond the screen, moves half off it, minimising and restoring, another
 # window over it, the window manager stopped and started again), for as long
 # as asked. Reports at intervals and at the end whether the program still
-# runs, how often its caption changes, its resident memory (after a warm-up,
+# runs, the frame rate its caption shows, its resident memory (after a warm-up,
 # at the end and at most) and the X errors it reported; exits 0 when all of
 # them stayed as they should. Not part of the tests.
 #

@@ -32,6 +32,7 @@
 #include "platform/inspection.h"
 #include "platform/layers.h"
 #include "platform/periodic_timer.h"
+#include "platform/shown_caption.h"
 #include "platform/window_system.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/density.h"
@@ -87,8 +88,12 @@ class X11Window final : public Window, public InspectableWindow {
     int Pixels(int twips) const override {
         return static_cast<int>(std::lround(twips * dpi_ / kTwipsPerInch));
     }
+    // A window manager redraws the title bar on every change of the caption,
+    // also to the same text: text shown already is not sent again.
     void SetCaption(std::string_view text) override {
-        x11::SetCaption(*connection_, window_.Get(), text);
+        if (caption_.Change(text)) {
+            x11::SetCaption(*connection_, window_.Get(), text);
+        }
     }
     int ClientWidth() const override { return layers_.Client().W; }
     int ClientHeight() const override { return layers_.Client().H; }
@@ -136,6 +141,7 @@ class X11Window final : public Window, public InspectableWindow {
     Primitives primitives_;
     WindowPainter painter_;
     TimerSlot timer_;
+    ShownCaption caption_;
     EventHandler* handler_ = nullptr;
     bool mapped_ = false;
     bool laidOut_ = false;
@@ -167,6 +173,7 @@ X11Window::X11Window(std::unique_ptr<Connection> connection, const WindowDesign&
       painter_(primitives_, window_.Get()) {
     connection_->VerifyExpected();
     SetProperties(*connection_, window_.Get(), design, ClientWidth(), ClientHeight());
+    caption_.Change(design.Caption);  // set with the other properties
 }
 
 X11Window::~X11Window() {

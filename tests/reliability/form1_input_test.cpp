@@ -145,6 +145,8 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
     bool reached = false;
     float width = 0, height = 0;  // of the drawing area, as the frame sees it
     const char* lastInput = "none";
+    std::string shownCaption;  // as the server had it before the frame
+    int captionChanges = 0;
     std::optional<std::chrono::steady_clock::time_point> loaded;
     harness.AfterLoad = [&] {
         if (!loaded) {  // a later Load would be a fault of its own
@@ -164,6 +166,11 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
             xcb_change_window_attributes(c, target, XCB_CW_EVENT_MASK, mask);
             input = std::make_unique<Input>(client, target);
         }
+        // The program sent the caption of the frame before a whole frame
+        // interval ago.
+        const std::string shown = client.StringProperty(target, "_NET_WM_NAME");
+        captionChanges += frame > 0 && shown != shownCaption ? 1 : 0;
+        shownCaption = shown;
         if (frame == kFrames) {
             // Only the timer makes frames, at most one every interval from
             // when the window was shown, after it was loaded.
@@ -199,7 +206,7 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
     EXPECT_EQ(RunForm(harness), "");
     EXPECT_TRUE(reached) << "the run ended before frame " << kFrames << ", after " << lastInput;
 
-    // A new caption in every frame but the first, which has no rate yet.
+    // The caption was set whenever its text changed, and only then.
     client.Sync();
     int captions = 0;
     while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
@@ -209,7 +216,8 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
             captions += notify->window == target && notify->atom == caption ? 1 : 0;
         }
     }
-    EXPECT_EQ(captions, kFrames - 1);
+    EXPECT_EQ(captions, captionChanges);
+    EXPECT_GT(captionChanges, 0);
     EXPECT_TRUE(std::regex_match(client.StringProperty(target, "_NET_WM_NAME"),
                                  std::regex("fps:[0-9]+\\.[0-9]")));
 }

@@ -27,7 +27,7 @@ using testsupport::XServer;
 
 // A frame every 10 ms is 100 a second on an idle machine; a loaded CI
 // machine running the sanitizer build still makes well over this.
-constexpr int kLeastCaptionChangesPerSecond = 60;
+constexpr double kLeastFramesPerSecond = 60;
 // Growth of VmRSS over the storm, after a warm-up storm of the same kind
 // (with a restart of the window manager) has done whatever the program
 // allocates once. The program keeps its images in the X server, so nothing it
@@ -63,12 +63,16 @@ TEST(ProgramStormTest, RunsOnAtItsFrameRateWithFlatMemoryAndNoXErrors) {
     std::this_thread::sleep_for(300ms);
     const std::optional<long> after = reliability::ResidentKiB(program.Pid());
     ASSERT_TRUE(after);
-    const int changes = reliability::CaptionChanges(server.Display(), *window, 1s);
-    static_cast<void>(std::printf(
-        "storm: %s\ncaption changes in 1 s: %d\nVmRSS: %ld KiB, after the storm %ld KiB\n",
-        storm.Tally().c_str(), changes, *before, *after));
+    const reliability::CaptionWatch caption =
+        reliability::WatchCaption(server.Display(), *window, 1s);
+    static_cast<void>(
+        std::printf("storm: %s\ncaption changes in 1 s: %d, median rate shown %.1f\n"
+                    "VmRSS: %ld KiB, after the storm %ld KiB\n",
+                    storm.Tally().c_str(), caption.Changes, caption.MedianRate, *before, *after));
 
-    EXPECT_GE(changes, kLeastCaptionChangesPerSecond);
+    // Frames go on: the rate shown keeps changing in its last digit.
+    EXPECT_GT(caption.Changes, 0);
+    EXPECT_GE(caption.MedianRate, kLeastFramesPerSecond);
     EXPECT_LT(*after - *before, kMostGrowthKiB);
     EXPECT_EQ(reliability::XErrorLines(program.Output()), 0) << program.Output();
     EXPECT_EQ(storm.OwnErrors(), 0);

@@ -1,7 +1,7 @@
 // The program for a long time under the storm of the reliability tests, on a
 // private Xvfb with openbox, reported on at intervals and at the end: whether
-// it still runs, how often its caption changes, its resident memory, and the
-// X errors it reported. Exits 0 when all of them stayed as they should.
+// it still runs, the frame rate its caption shows, its resident memory, and
+// the X errors it reported. Exits 0 when all of them stayed as they should.
 //
 // Usage: storm_driver [SECONDS [REPORT_EVERY_SECONDS [SEED]]]
 //        (default 3600 s, a report every 60 s, a random seed)
@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // As in the reliability tests.
-constexpr int kLeastCaptionChangesPerSecond = 60;
+constexpr double kLeastFramesPerSecond = 60;
 constexpr long kMostGrowthKiB = 1024;
 
 long Argument(int argc, char** argv, int index, long fallback) {
@@ -77,7 +77,9 @@ int Soak(long seconds, long reportEvery, std::uint32_t seed) {
     };
     static_cast<void>(std::printf("soak: warmed up, VmRSS %ld KiB\n", start));
 
-    int rate = 0, lowestRate = 1 << 30;
+    reliability::CaptionWatch caption;
+    std::optional<double> lowestRate;
+    int fewestChanges = 0;
     const auto began = Clock::now();
     const auto end = began + std::chrono::seconds(seconds);
     while (Clock::now() < end && program.Running() && problem.empty()) {
@@ -91,13 +93,15 @@ int Soak(long seconds, long reportEvery, std::uint32_t seed) {
         settle();
         std::this_thread::sleep_for(300ms);
         sample();
-        rate = reliability::CaptionChanges(server.Display(), *window, 1s);
-        lowestRate = std::min(lowestRate, rate);
+        caption = reliability::WatchCaption(server.Display(), *window, 1s);
+        fewestChanges = lowestRate ? std::min(fewestChanges, caption.Changes) : caption.Changes;
+        lowestRate = std::min(lowestRate.value_or(caption.MedianRate), caption.MedianRate);
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began);
         static_cast<void>(std::printf(
-            "[%6lld s] running, caption %d/s, VmRSS %ld KiB (max %ld), X error lines %d\n",
-            static_cast<long long>(elapsed.count()), rate, resident, most,
-            reliability::XErrorLines(program.Output())));
+            "[%6lld s] running, caption %.1f fps (%d changes/s), VmRSS %ld KiB (max %ld), X error "
+            "lines %d\n",
+            static_cast<long long>(elapsed.count()), caption.MedianRate, caption.Changes, resident,
+            most, reliability::XErrorLines(program.Output())));
         static_cast<void>(std::fflush(stdout));
     }
 
@@ -110,13 +114,14 @@ int Soak(long seconds, long reportEvery, std::uint32_t seed) {
         exitStatus = program.Wait(10s);
     }
     static_cast<void>(std::printf(
-        "soak: after %lld s: running %s; caption changes per second %d at the end, %d at the "
-        "lowest; VmRSS %ld KiB after the warm-up, %ld KiB at the end, %ld KiB at most; X error "
+        "soak: after %lld s: running %s; caption rate %.1f fps at the end, %.1f at the lowest, "
+        "%d changes a second at the fewest; VmRSS %ld KiB after the warm-up, %ld KiB at the end, "
+        "%ld KiB at most; X error "
         "lines %d; our own X errors %d\nsoak: %s\nsoak: closed with status %s\n",
         static_cast<long long>(
             std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count()),
-        running ? "yes" : "no", rate, lowestRate == 1 << 30 ? 0 : lowestRate, start, resident, most,
-        errors, storm.OwnErrors(), storm.Tally().c_str(),
+        running ? "yes" : "no", caption.MedianRate, lowestRate.value_or(0), fewestChanges, start,
+        resident, most, errors, storm.OwnErrors(), storm.Tally().c_str(),
         exitStatus ? std::to_string(*exitStatus).c_str() : "none (still running)"));
     if (!problem.empty()) {
         static_cast<void>(std::printf("soak: %s\n", problem.c_str()));
@@ -125,7 +130,7 @@ int Soak(long seconds, long reportEvery, std::uint32_t seed) {
         static_cast<void>(std::printf("soak: the program's output:\n%s", output.c_str()));
     }
     const bool healthy = running && problem.empty() && errors == 0 &&
-                         lowestRate >= kLeastCaptionChangesPerSecond &&
+                         lowestRate.value_or(0) >= kLeastFramesPerSecond && fewestChanges > 0 &&
                          resident - start < kMostGrowthKiB && exitStatus == 0;
     static_cast<void>(std::printf("soak: %s\n", healthy ? "ok" : "FAILED"));
     return healthy ? 0 : 1;

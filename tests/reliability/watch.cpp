@@ -1,10 +1,12 @@
 #include "tests/reliability/watch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <poll.h>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/x_server.h"
 
@@ -14,6 +16,19 @@ namespace {
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
+
+// The rate in a caption "fps:99.5", with either decimal separator; nothing
+// for a caption without one.
+std::optional<double> ShownRate(std::string caption) {
+    const std::size_t colon = caption.find(':');
+    if (colon == std::string::npos) {
+        return std::nullopt;
+    }
+    std::replace(caption.begin(), caption.end(), ',', '.');
+    char* end = nullptr;
+    const double rate = std::strtod(caption.c_str() + colon + 1, &end);
+    return end != caption.c_str() + colon + 1 ? std::optional(rate) : std::nullopt;
+}
 
 }  // namespace
 
@@ -32,15 +47,22 @@ std::optional<long> ResidentKiB(pid_t pid) {
     return std::nullopt;
 }
 
-int CaptionChanges(const std::string& display, xcb_window_t window,
-                   std::chrono::milliseconds during) {
+CaptionWatch WatchCaption(const std::string& display, xcb_window_t window,
+                          std::chrono::milliseconds during) {
     const testsupport::XClient client(display);
     xcb_connection_t* c = client.Connection();
     const xcb_atom_t caption = client.Atom("_NET_WM_NAME");
     const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, mask);
     client.Sync();  // from here on every change is reported
-    int changes = 0;
+    CaptionWatch watch;
+    std::vector<double> rates;
+    const auto look = [&] {
+        if (const auto rate = ShownRate(client.StringProperty(window, "_NET_WM_NAME"))) {
+            rates.push_back(*rate);
+        }
+    };
+    look();
     const auto end = std::chrono::steady_clock::now() + during;
     for (auto now = std::chrono::steady_clock::now(); now < end;
          now = std::chrono::steady_clock::now()) {
@@ -49,7 +71,10 @@ int CaptionChanges(const std::string& display, xcb_window_t window,
             if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
                 const auto* notify =
                     reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-                changes += notify->window == window && notify->atom == caption ? 1 : 0;
+                if (notify->window == window && notify->atom == caption) {
+                    ++watch.Changes;
+                    look();
+                }
             }
         }
         if (xcb_connection_has_error(c)) {
@@ -59,7 +84,13 @@ int CaptionChanges(const std::string& display, xcb_window_t window,
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
         poll(&p, 1, static_cast<int>(left.count()) + 1);
     }
-    return changes;
+    if (!rates.empty()) {
+        std::nth_element(rates.begin(),
+                         rates.begin() + static_cast<std::ptrdiff_t>(rates.size() / 2),
+                         rates.end());
+        watch.MedianRate = rates[rates.size() / 2];
+    }
+    return watch;
 }
 
 int XErrorLines(const std::string& output) {

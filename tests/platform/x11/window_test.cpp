@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,43 @@ TEST_F(WindowTest, CirclesDrawnTogetherLeaveThePixelsOfOneAtATime) {
     const Image image = platform::Capture(together);
     EXPECT_GT(Count(image, kWhite), 100U);
     EXPECT_TRUE(image.Pixels == platform::Capture(apart).Pixels);
+}
+
+// A window manager redraws its title bar for every caption set, so text that
+// is shown already is not set again, also the designed caption.
+TEST_F(WindowTest, CaptionIsSetOnlyWhenItsTextChanges) {
+    const testsupport::XClient client(Server().Display());
+    std::optional<xcb_window_t> ours;
+    const std::string_view captions[] = {kDesign.Caption, "fps:100.0", "fps:100.0",
+                                         "fps:99.9",      "fps:99.9",  kDesign.Caption};
+    RunTicks(1 + static_cast<int>(std::size(captions)), [&](int tick) {
+        if (tick == 0) {  // the window is known to the server once it runs
+            ours = client.FindWindow(kDesign.Class, std::chrono::seconds(2));
+            ASSERT_TRUE(ours);
+            const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+            xcb_change_window_attributes(client.Connection(), *ours, XCB_CW_EVENT_MASK, mask);
+            client.Sync();
+            return;
+        }
+        window_->SetCaption(captions[tick - 1]);
+    });
+    ASSERT_TRUE(ours);
+    client.Sync();
+
+    const xcb_atom_t netWmName = client.Atom("_NET_WM_NAME");
+    int netWmNames = 0, wmNames = 0;
+    while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
+        xcb_poll_for_event(client.Connection()), &std::free}) {
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+            netWmNames += notify->atom == netWmName ? 1 : 0;
+            wmNames += notify->atom == XCB_ATOM_WM_NAME ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(netWmNames, 3);  // fps:100.0, fps:99.9, and the designed caption again
+    EXPECT_EQ(wmNames, 3);
+    EXPECT_EQ(client.StringProperty(*ours, "_NET_WM_NAME"), kDesign.Caption);
+    EXPECT_EQ(client.StringProperty(*ours, "WM_NAME"), kDesign.Caption);
 }
 
 TEST_F(WindowTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
