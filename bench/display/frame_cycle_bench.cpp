@@ -1,14 +1,15 @@
 // The running frame cycle of Form1 on a private Xvfb without a window
 // manager, measured side by side with a minimal frame on the same server (a
 // 10 ms timer, one 1-pixel request, a flush). Each round measures the program
-// at three window sizes and then the minimal frame, after a warm-up that is
-// not counted; the figures are per frame, as medians over the rounds with
-// their spread: the requests and bytes sent to the server (exact, read from
-// the request stream), the CPU time of this thread and of the server (from
-// the scheduler's accounting), the heap allocations and the frame rate, and
-// the program's CPU time as a ratio to the minimal frame's in the same round,
-// which cancels most of what other work on the machine adds. Instructions in
-// user space come from two short runs of this executable under callgrind.
+// at three window sizes, each after a warm-up that is not counted, in short
+// blocks of frames that take turns with blocks of the minimal frame; the
+// figures are per frame, as medians over the rounds with their spread: the
+// requests and bytes sent to the server (exact, read from the request
+// stream), the CPU time of this thread and of the server (from the
+// scheduler's accounting), the heap allocations and the frame rate, and the
+// program's CPU time as a ratio to the minimal frame's beside it, which
+// cancels most of what other work on the machine adds. Instructions in user
+// space come from two short runs of this executable under callgrind.
 //
 // Options: --rounds=N (7 by default), --no-instructions, and --each-round,
 // which adds a line for every round, to put several runs together.
@@ -40,22 +41,26 @@ struct Size {
     int Width, Height;
 };
 
-// How a run goes: each round measures the program at every size in turn,
-// then the minimal frame; the first frames after every switch warm up.
+// How a run goes: each round takes every size in turn; at each size, after
+// the warm-up, blocks of the program's frames alternate with blocks of the
+// minimal frame.
 struct Plan {
     std::vector<Size> Sizes;
     int Rounds = 1;
     int WarmUpFrames = 0;
-    int MeasuredFrames = 0;
+    int BlockFrames = 0;
+    int Blocks = 0;
+    int MeasuredFrames() const { return BlockFrames * Blocks; }
 };
 
 constexpr Size kScreen{3840, 2160};
-// Many short rounds rather than a few long ones: the medians then pass over
-// the moments when other work on the machine takes the CPU.
 constexpr int kDefaultRounds = 7;
+// The blocks are short, a quarter of a second, so that the program and the
+// minimal frame meet about the same other work on the machine.
+Plan DefaultPlan() { return {{{960, 540}, {1920, 1080}, {3840, 2160}}, kDefaultRounds, 30, 25, 4}; }
 // Under callgrind a frame takes some milliseconds, and the count is exact:
 // a short run at one size is enough.
-Plan InstructionsPlan() { return {{{1920, 1080}}, 1, 20, 100}; }
+Plan InstructionsPlan() { return {{{1920, 1080}}, 1, 20, 25, 4}; }
 
 // What a frame costs, averaged over the frames of one measurement.
 struct FrameCost {
@@ -74,9 +79,10 @@ double Now() {
         .count();
 }
 
-// Measures the frames between Begin and End. Neither allocates, so neither
-// shows in the allocation count; the readings bracket the counted work as
-// closely as they can.
+// Measures the frames between Begin and End, adding up over several such
+// spans until Take. Neither Begin nor End allocates, so neither shows in the
+// allocation count; their readings bracket the counted work as closely as
+// they can.
 class Meter {
   public:
     explicit Meter(const bench::CpuTime* server) : server_(server) {}
@@ -90,25 +96,41 @@ class Meter {
         bench::CollectInstructions(true);
     }
 
-    FrameCost End(int frames) {
+    void End(int frames) {
         bench::CollectInstructions(false);
         const std::uint64_t client = client_.Nanoseconds();
         const std::uint64_t allocations = bench::Allocations();
         const bench::XTraffic traffic = bench::StopCountingX();
         const std::uint64_t server = server_ != nullptr ? server_->Nanoseconds() : 0;
         const double wall = Now();
-        const double n = frames;
-        FrameCost cost;
-        cost.FramesPerSecond = n / (wall - start_.wall);
-        cost.ClientMicroseconds = static_cast<double>(client - start_.client) / n / 1000;
-        cost.ServerMicroseconds = static_cast<double>(server - start_.server) / n / 1000;
-        cost.Allocations = static_cast<double>(allocations - start_.allocations) / n;
-        cost.Requests = static_cast<double>(traffic.Requests) / n;
-        cost.Bytes = static_cast<double>(traffic.Bytes) / n;
-        for (std::size_t op = 0; op < cost.ByOpcode.size(); ++op) {
-            cost.ByOpcode[op] = static_cast<double>(traffic.ByOpcode[op]) / n;
+        sum_.frames += frames;
+        sum_.wall += wall - start_.wall;
+        sum_.client += client - start_.client;
+        sum_.server += server - start_.server;
+        sum_.allocations += allocations - start_.allocations;
+        sum_.requests += traffic.Requests;
+        sum_.bytes += traffic.Bytes;
+        for (std::size_t op = 0; op < traffic.ByOpcode.size(); ++op) {
+            sum_.byOpcode[op] += traffic.ByOpcode[op];
         }
-        cost.Aligned = traffic.Aligned;
+        sum_.aligned = sum_.aligned && traffic.Aligned;
+    }
+
+    // Per frame, over the spans since the last Take.
+    FrameCost Take() {
+        const double n = sum_.frames;
+        FrameCost cost;
+        cost.FramesPerSecond = n / sum_.wall;
+        cost.ClientMicroseconds = static_cast<double>(sum_.client) / n / 1000;
+        cost.ServerMicroseconds = static_cast<double>(sum_.server) / n / 1000;
+        cost.Allocations = static_cast<double>(sum_.allocations) / n;
+        cost.Requests = static_cast<double>(sum_.requests) / n;
+        cost.Bytes = static_cast<double>(sum_.bytes) / n;
+        for (std::size_t op = 0; op < cost.ByOpcode.size(); ++op) {
+            cost.ByOpcode[op] = static_cast<double>(sum_.byOpcode[op]) / n;
+        }
+        cost.Aligned = sum_.aligned;
+        sum_ = Sum{};
         return cost;
     }
 
@@ -117,93 +139,132 @@ class Meter {
         double wall = 0;
         std::uint64_t server = 0, allocations = 0, client = 0;
     };
+    struct Sum {
+        int frames = 0;
+        double wall = 0;
+        std::uint64_t client = 0, server = 0, allocations = 0, requests = 0, bytes = 0;
+        std::array<std::uint64_t, 256> byOpcode{};
+        bool aligned = true;
+    };
     const bench::CpuTime* server_;
     const bench::CpuTime client_ = bench::CpuTime::ThisThread();
     Sample start_;
+    Sum sum_;
 };
 
 // A window system to measure the program on: how to give the program's
 // window a size there, and the minimal frame on the same server.
 struct Backend {
     std::function<void(Size)> Resize;
-    // Measures the minimal frame as the plan says; empty when there is none.
-    std::function<FrameCost(const Plan&, Meter&)> Minimal;
+    // Runs a block of the given number of minimal frames, measured by the
+    // meter; empty when there is none.
+    std::function<void(int, Meter&)> Minimal;
 };
 
-// Drives Form1 on its window through a plan. The minimal frame runs inside
-// a tick of the program's timer, while the program waits; the ticks it
-// misses meanwhile are not made up, and the next size warms up again.
+// Drives Form1 on its window through a plan. The blocks of minimal frames
+// run inside a tick of the program's timer, while the program waits; its
+// timer meanwhile expired many times, and the two ticks after a block, the
+// one the expirations raise at once and the first on time again, are left
+// out of the count.
 class FormRunner final : public platform::EventHandler {
   public:
     FormRunner(platform::Window& window, display::Form1& form, const Plan& plan,
-               const Backend& backend, Meter& meter)
+               const Backend& backend, Meter& program, Meter& minimal)
         : window_(window),
           form_(form),
           plan_(plan),
           backend_(backend),
-          meter_(meter),
-          program_(plan.Sizes.size()) {}
+          programMeter_(program),
+          minimalMeter_(minimal),
+          program_(plan.Sizes.size()),
+          minimal_(plan.Sizes.size()) {}
 
     void Load() override { form_.Load(); }
     void Resize() override { form_.Resize(); }
     void Timer() override {
-        if (frame_ == plan_.WarmUpFrames + plan_.MeasuredFrames) {
-            program_[size_].push_back(meter_.End(plan_.MeasuredFrames));
-            frame_ = 0;
-            if (++size_ == plan_.Sizes.size()) {
-                size_ = 0;
-                if (backend_.Minimal) {
-                    minimal_.push_back(backend_.Minimal(plan_, meter_));
-                }
-                if (++round_ == plan_.Rounds) {
-                    window_.Close();
-                    return;
-                }
-            }
-        }
-        if (frame_ == 0) {
+        if (!started_) {
+            started_ = true;
             backend_.Resize(plan_.Sizes[size_]);
         }
-        if (frame_ == plan_.WarmUpFrames) {
-            meter_.Begin();
+        if (phase_ == Phase::Measure && ticks_ == plan_.BlockFrames) {
+            programMeter_.End(plan_.BlockFrames);
+            if (backend_.Minimal) {
+                backend_.Minimal(plan_.BlockFrames, minimalMeter_);
+            }
+            phase_ = Phase::Gap;
+            ticks_ = 0;
+            if (++block_ == plan_.Blocks && !NextSize()) {
+                window_.Close();
+                return;
+            }
+        }
+        const int unmeasured = phase_ == Phase::WarmUp ? plan_.WarmUpFrames : kGapTicks;
+        if (phase_ != Phase::Measure && ticks_ == unmeasured) {
+            phase_ = Phase::Measure;
+            ticks_ = 0;
+            programMeter_.Begin();
         }
         form_.Timer();
-        ++frame_;
+        ++ticks_;
     }
 
     // By size, then by round.
     const std::vector<std::vector<FrameCost>>& Program() const { return program_; }
-    const std::vector<FrameCost>& Minimal() const { return minimal_; }
+    const std::vector<std::vector<FrameCost>>& Minimal() const { return minimal_; }
 
   private:
+    enum class Phase { WarmUp, Gap, Measure };
+    static constexpr int kGapTicks = 2;
+
+    // Keeps the figures of the size just done and lays out the next; false
+    // after the last round.
+    bool NextSize() {
+        program_[size_].push_back(programMeter_.Take());
+        if (backend_.Minimal) {
+            minimal_[size_].push_back(minimalMeter_.Take());
+        }
+        block_ = 0;
+        if (++size_ == plan_.Sizes.size()) {
+            size_ = 0;
+            if (++round_ == plan_.Rounds) {
+                return false;
+            }
+        }
+        backend_.Resize(plan_.Sizes[size_]);
+        phase_ = Phase::WarmUp;
+        return true;
+    }
+
     platform::Window& window_;
     display::Form1& form_;
     const Plan& plan_;
     const Backend& backend_;
-    Meter& meter_;
+    Meter& programMeter_;
+    Meter& minimalMeter_;
+    bool started_ = false;
     std::size_t size_ = 0;
     int round_ = 0;
-    int frame_ = 0;
+    int block_ = 0;
+    Phase phase_ = Phase::WarmUp;
+    int ticks_ = 0;
     std::vector<std::vector<FrameCost>> program_;
-    std::vector<FrameCost> minimal_;
+    std::vector<std::vector<FrameCost>> minimal_;
 };
 
-FrameCost MeasureMinimal(bench::MinimalXFrame& frame, const Plan& plan, Meter& meter) {
-    FrameCost cost;
-    const int end = plan.WarmUpFrames + plan.MeasuredFrames;
-    frame.Run(end, [&](int f) {
-        if (f == plan.WarmUpFrames) {
+// One block: the frame after the last of them ends it.
+void MeasureMinimal(bench::MinimalXFrame& frame, int frames, Meter& meter) {
+    frame.Run(frames, [&](int f) {
+        if (f == 0) {
             meter.Begin();
-        } else if (f == end) {
-            cost = meter.End(plan.MeasuredFrames);
+        } else if (f == frames) {
+            meter.End(frames);
         }
     });
-    return cost;
 }
 
 struct Measurements {
-    std::vector<std::vector<FrameCost>> Program;  // by size, then by round
-    std::vector<FrameCost> Minimal;               // by round
+    // By size, then by round; the minimal frame's beside the program's.
+    std::vector<std::vector<FrameCost>> Program, Minimal;
 };
 
 // The program and, unless told not to, the minimal frame on the X server
@@ -228,15 +289,16 @@ Measurements MeasureOnX(const Plan& plan, const bench::CpuTime* serverCpu, bool 
         }
     };
     if (withMinimal) {
-        backend.Minimal = [&](const Plan& p, Meter& meter) {
+        backend.Minimal = [&](int frames, Meter& meter) {
             if (!minimal) {
                 minimal = std::make_unique<bench::MinimalXFrame>(display);
             }
-            return MeasureMinimal(*minimal, p, meter);
+            MeasureMinimal(*minimal, frames, meter);
         };
     }
-    Meter meter(serverCpu);
-    FormRunner runner(*window, form, plan, backend, meter);
+    Meter programMeter(serverCpu);
+    Meter minimalMeter(serverCpu);
+    FormRunner runner(*window, form, plan, backend, programMeter, minimalMeter);
     window->Run(runner);
     return {runner.Program(), runner.Minimal()};
 }
@@ -314,23 +376,27 @@ void PrintKinds(const std::string& name, const std::vector<FrameCost>& rounds) {
 
 void Print(const Plan& plan, const Measurements& m) {
     std::printf(
-        "Frame cycle on Xvfb %dx%d, no window manager: %d rounds of %d frames after %d of "
-        "warm-up.\nPer frame, median [min-max] over the rounds:\n\n",
-        kScreen.Width, kScreen.Height, plan.Rounds, plan.MeasuredFrames, plan.WarmUpFrames);
+        "Frame cycle on Xvfb %dx%d, no window manager: %d rounds; at each size %d frames after "
+        "%d of warm-up,\nin blocks of %d that take turns with as many minimal frames.\n"
+        "Per frame, median [min-max] over the rounds:\n\n",
+        kScreen.Width, kScreen.Height, plan.Rounds, plan.MeasuredFrames(), plan.WarmUpFrames,
+        plan.BlockFrames);
     std::printf("%-18s%20s%21s%19s%19s%18s%20s\n", "frame", "requests", "bytes", "client us",
                 "server us", "allocations", "frames/s");
     for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
         PrintRow("program " + SizeName(plan.Sizes[s]), m.Program[s]);
+        PrintRow("  minimal beside", m.Minimal[s]);
     }
-    PrintRow("minimal", m.Minimal);
 
-    std::printf("\nprogram / minimal frame, CPU time in the same round:\n");
+    std::printf("\nprogram / minimal frame beside it, CPU time:\n");
     std::printf("%-18s%20s%20s\n", "", "client", "server");
     for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
         std::vector<double> client, server;
-        for (std::size_t r = 0; r < m.Minimal.size() && r < m.Program[s].size(); ++r) {
-            client.push_back(m.Program[s][r].ClientMicroseconds / m.Minimal[r].ClientMicroseconds);
-            server.push_back(m.Program[s][r].ServerMicroseconds / m.Minimal[r].ServerMicroseconds);
+        for (std::size_t r = 0; r < m.Minimal[s].size() && r < m.Program[s].size(); ++r) {
+            const FrameCost& ours = m.Program[s][r];
+            const FrameCost& least = m.Minimal[s][r];
+            client.push_back(ours.ClientMicroseconds / least.ClientMicroseconds);
+            server.push_back(ours.ServerMicroseconds / least.ServerMicroseconds);
         }
         std::printf("%-18s%s%s\n", ("program " + SizeName(plan.Sizes[s])).c_str(),
                     Format(Of(client), 2, 20).c_str(), Format(Of(server), 2, 20).c_str());
@@ -340,16 +406,15 @@ void Print(const Plan& plan, const Measurements& m) {
     for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
         PrintKinds("program " + SizeName(plan.Sizes[s]), m.Program[s]);
     }
-    PrintKinds("minimal", m.Minimal);
+    PrintKinds("minimal", m.Minimal.front());
 
     bool aligned = true;
-    for (const auto& rounds : m.Program) {
-        for (const FrameCost& cost : rounds) {
-            aligned = aligned && cost.Aligned;
+    for (const auto* costs : {&m.Program, &m.Minimal}) {
+        for (const auto& rounds : *costs) {
+            for (const FrameCost& cost : rounds) {
+                aligned = aligned && cost.Aligned;
+            }
         }
-    }
-    for (const FrameCost& cost : m.Minimal) {
-        aligned = aligned && cost.Aligned;
     }
     if (!aligned) {
         std::printf("WARNING: a request stream was cut mid-request; the counts are unreliable\n");
@@ -365,13 +430,11 @@ void PrintEachRound(const Plan& plan, const Measurements& m) {
                     c.Bytes, c.ClientMicroseconds, c.ServerMicroseconds, c.Allocations,
                     c.FramesPerSecond);
     };
-    for (std::size_t r = 0; r < m.Minimal.size(); ++r) {
-        for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
-            if (r < m.Program[s].size()) {
-                line(r, "program-" + SizeName(plan.Sizes[s]), m.Program[s][r]);
-            }
+    for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
+        for (std::size_t r = 0; r < m.Program[s].size() && r < m.Minimal[s].size(); ++r) {
+            line(r, "program-" + SizeName(plan.Sizes[s]), m.Program[s][r]);
+            line(r, "minimal-" + SizeName(plan.Sizes[s]), m.Minimal[s][r]);
         }
-        line(r, "minimal", m.Minimal[r]);
     }
 }
 
@@ -383,7 +446,7 @@ std::optional<double> InstructionsPerFrame(std::string_view role, std::string& p
     if (!total) {
         return std::nullopt;
     }
-    return static_cast<double>(*total) / InstructionsPlan().MeasuredFrames;
+    return static_cast<double>(*total) / InstructionsPlan().MeasuredFrames();
 }
 
 void PrintInstructions() {
@@ -391,7 +454,7 @@ void PrintInstructions() {
     const auto program = InstructionsPerFrame("program", problem);
     const auto minimal = program ? InstructionsPerFrame("minimal", problem) : std::nullopt;
     std::printf("\ninstructions per frame in user space (callgrind, %d frames at %s):\n",
-                InstructionsPlan().MeasuredFrames, SizeName(InstructionsPlan().Sizes[0]).c_str());
+                InstructionsPlan().MeasuredFrames(), SizeName(InstructionsPlan().Sizes[0]).c_str());
     if (!program || !minimal) {
         std::printf("  not measured: %s\n", problem.c_str());
         return;
@@ -420,7 +483,10 @@ int RunForInstructions(std::string_view role) {
     if (role == "minimal") {
         Meter meter(nullptr);
         bench::MinimalXFrame frame(std::getenv("DISPLAY"));
-        MeasureMinimal(frame, InstructionsPlan(), meter);
+        const Plan plan = InstructionsPlan();
+        for (int block = 0; block < plan.Blocks; ++block) {
+            MeasureMinimal(frame, plan.BlockFrames, meter);
+        }
         return 0;
     }
     static_cast<void>(
@@ -432,7 +498,7 @@ int RunForInstructions(std::string_view role) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    Plan plan{{{960, 540}, {1920, 1080}, {3840, 2160}}, kDefaultRounds, 30, 200};
+    Plan plan = DefaultPlan();
     bool instructions = true;
     bool eachRound = false;
     for (const std::string_view argument : arguments) {
