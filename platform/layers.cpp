@@ -16,6 +16,14 @@ void FillIfAny(Painter& painter, const Rect& r, Rgb colour) {
 // One layer's part of rectangle r of the window: its border, the background
 // beyond its image, and its image.
 void PaintLayer(Painter& painter, const Layer& layer, const Rect& r) {
+    // What every frame repaints: a rectangle within the image, which is all
+    // of the layer that shows there, so the border and background need no
+    // working through.
+    const Rect image = layer.Imaged();
+    if (image.Contains(r)) {
+        painter.Copy(layer, r.X - image.X, r.Y - image.Y, r);
+        return;
+    }
     const Rect b = layer.Bounds;
     if (b.Intersect(r).Empty()) {
         return;
@@ -43,7 +51,6 @@ void PaintLayer(Painter& painter, const Layer& layer, const Rect& r) {
     }
     // Beyond the image (a surface larger than kMaxImageSide) lies background:
     // the strips to the right of it and below it.
-    const Rect image = layer.Imaged();
     const Rect imaged = image.Intersect(inner);
     FillIfAny(painter,
               Rect{image.Right(), inner.Y, inner.Right() - image.Right(), inner.H}.Intersect(inner),
@@ -208,14 +215,6 @@ void LayerStack::Compose(Painter& painter, const Rect& r) const {
         FillIfAny(painter, r, kFormBackground);
     } else {
         --first;
-        // What every frame repaints: a rectangle within the image of the
-        // layer that covers it, which is all that shows there.
-        const Layer& top = *layers_[first];
-        const Rect image = top.Imaged();
-        if (image.Contains(r)) {
-            painter.Copy(top, r.X - image.X, r.Y - image.Y, r);
-            return;
-        }
     }
     for (std::size_t k = first; k < layers_.size(); ++k) {
         if (layers_[k]->Visible) {

@@ -182,6 +182,18 @@ TEST_F(LayerStackTest, WithinTheFrontImageTheCopyTakesTheMatchingPixels) {
     EXPECT_EQ(painter_.At(49, 39), ImagePixel(17, 17));
 }
 
+// A layer that covers the damage whole hides those below it, not those
+// above that cover part of it.
+TEST_F(LayerStackTest, LayersAboveTheOneThatCoversShowOverIt) {
+    Add({0, 0, kWidth, kHeight}, BorderStyle::None);
+    Add({50, 0, 100, kHeight}, BorderStyle::None);
+    Repaint();
+    stack_.Damage({40, 10, 20, 10});
+    Repaint();
+    EXPECT_EQ(painter_.At(45, 15), ImagePixel(45, 15));
+    EXPECT_EQ(painter_.At(55, 15), ImagePixel(5, 15));
+}
+
 TEST_F(LayerStackTest, HiddenLayersAreNotShown) {
     Add({0, 0, 100, 100}, BorderStyle::None, true, platform::kBlack);
     Layer& front = Add({0, 0, 100, 100}, BorderStyle::None, false, platform::kWhite);
