@@ -142,8 +142,12 @@ TEST_F(WindowTest, CirclesDrawnTogetherLeaveThePixelsOfOneAtATime) {
                    {140.5F, 110.25F, 28, kBlack},
                    {3, 3, 5, kWhite},
                    {884, 716, 3, kWhite}};
+    // All on one surface first: drawing on another in between would send
+    // them one by one.
     for (const auto& c : circles) {
         together.DrawCircle(c.x, c.y, c.radius, c.colour);
+    }
+    for (const auto& c : circles) {
         apart.DrawCircle(c.x, c.y, c.radius, c.colour);
         platform::Capture(apart);  // reading the image sends what was drawn
     }
