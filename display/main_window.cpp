@@ -1,3 +1,5 @@
+// The frame cycle of Form1: laying out, flipping and drawing on its two
+// surfaces, and the frame rate in the caption.
 #include "display/main_window.h"
 
 #include "simulation/rounding.h"

@@ -1,3 +1,5 @@
+// Reading a watched program's resident memory, its caption's rate and its
+// X error lines.
 #include "tests/reliability/watch.h"
 
 #include <algorithm>

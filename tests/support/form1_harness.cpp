@@ -1,3 +1,5 @@
+// The hooks around Form1's events, the fixture that opens its window, and
+// the checks of what a frame left on the surfaces and the window.
 #include "tests/support/form1_harness.h"
 
 #include <algorithm>
