@@ -156,6 +156,23 @@ TEST_F(WindowTest, CirclesDrawnTogetherLeaveThePixelsOfOneAtATime) {
     EXPECT_TRUE(image.Pixels == platform::Capture(apart).Pixels);
 }
 
+// Past the colours that have a graphics context of their own, colours share
+// one; each circle must still come out in its own colour.
+TEST_F(WindowTest, EveryColourIsDrawnInItsOwnColour) {
+    platform::Surface& surface = NewSurface();
+    std::vector<Rgb> colours;
+    for (int i = 0; i < 24; ++i) {
+        colours.push_back(
+            {static_cast<std::uint8_t>(10 * i + 5), 128, static_cast<std::uint8_t>(250 - 10 * i)});
+        surface.DrawCircle(static_cast<float>(20 + 30 * i), 100, 10, colours.back());
+        surface.DrawCircle(static_cast<float>(20 + 30 * i), 200, 10, colours.back());
+    }
+    const Image image = platform::Capture(surface);
+    for (const Rgb& colour : colours) {
+        EXPECT_GT(Count(image, colour), 40U) << int{colour.Red};
+    }
+}
+
 // A window manager redraws its title bar for every caption set, so text that
 // is shown already is not set again, also the designed caption.
 TEST_F(WindowTest, CaptionIsSetOnlyWhenItsTextChanges) {
