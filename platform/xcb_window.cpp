@@ -35,6 +35,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
+#include "platform/backends.h"
 #include "platform/window_system.h"
 
 namespace platform {
@@ -1235,7 +1236,7 @@ xcb_connection_t* ConnectQuietly(const std::string& display, int& screen, std::s
 
 }  // namespace
 
-std::unique_ptr<Window> OpenWindow(const WindowDesign& design) {
+std::unique_ptr<Window> OpenX11Window(const WindowDesign& design) {
     // A server that goes away must end the program with a message, not kill
     // it with SIGPIPE on the next write.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
