@@ -1,4 +1,4 @@
-// The window-system backends behind OpenWindow, each in its own folder.
+// The window systems the program can open its window on.
 #pragma once
 
 #include <memory>
@@ -8,13 +8,14 @@
 
 namespace platform {
 
-// A window on the X display that DISPLAY names; throws Error, naming the
-// display, when there is none to be had.
+// Opens a window on the X display that DISPLAY names. Throws Error, naming
+// the display, when there is none to be had.
 std::unique_ptr<Window> OpenX11Window(const WindowDesign& design);
 
-// A window on the Wayland compositor that WAYLAND_DISPLAY (or the default
-// socket) names; nullptr, with the reason in problem, when no compositor
-// answers. Throws Error when one answers but the window cannot be had.
+// Opens a window on the Wayland compositor that WAYLAND_DISPLAY (or the
+// default socket) names; nullptr, with the reason in problem, when no
+// compositor answers. Throws Error when one answers but the window cannot be
+// had.
 std::unique_ptr<Window> OpenWaylandWindow(const WindowDesign& design, std::string& problem);
 
 }  // namespace platform

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -28,7 +28,6 @@
 #include <optional>
 #include <poll.h>
 #include <string>
-#include <sys/timerfd.h>
 #include <unistd.h>
 #include <utility>
 
@@ -36,32 +35,25 @@
 #include <xcb/xcb_icccm.h>
 
 #include "platform/backends.h"
+#include "platform/geometry.h"
+#include "platform/inspection.h"
+#include "platform/layers.h"
+#include "platform/periodic_timer.h"
 #include "platform/window_system.h"
+#include "platform/x11/pixel_format.h"
 
 namespace platform {
 namespace {
 
+using x11::Channel;
+using x11::PixelFormat;
+
 // ---- Settings, with their units ------------------------------------------
 
-constexpr int kBorderPixels = 2;        // width of the sunken border
 constexpr double kTwipsPerInch = 1440;  // twips are 1/20 of a point
 constexpr double kDefaultDpi = 96;      // when Xft.dpi is unset or absurd
 constexpr double kMinDpi = 24;          // sane range of Xft.dpi, dots per inch
 constexpr double kMaxDpi = 1200;
-constexpr int kMaxImageSide = 8192;         // pixels; larger surfaces are clipped there
-constexpr int kMaxCoordinate = 32767;       // X coordinates are signed 16-bit
-constexpr int kMaxCircleDiameter = 16384;   // pixels; keeps every arc in 16 bits
-constexpr std::size_t kMaxInkRecords = 32;  // shapes remembered per surface
-constexpr std::size_t kMaxDamage = 64;      // rectangles before they are merged into one
-constexpr std::size_t kMaxTimers = 4;
-
-// Colours of the window behind the surfaces and of the sunken border.
-constexpr Rgb kFormBackground{240, 240, 240};
-constexpr Rgb kBorderOuterDark{160, 160, 160};
-constexpr Rgb kBorderInnerDark{105, 105, 105};
-constexpr Rgb kBorderOuterLight{255, 255, 255};
-constexpr Rgb kBorderInnerLight{227, 227, 227};
-
 // ---- Ownership of what libxcb hands out ----------------------------------
 
 struct FreeDeleter {
@@ -81,22 +73,6 @@ class Connection {
 
   private:
     xcb_connection_t* connection_;
-};
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
 };
 
 // ---- Atoms ----------------------------------------------------------------
@@ -124,88 +100,10 @@ constexpr std::array<std::string_view, kAtomCount> kAtomNames = {"WM_PROTOCOLS",
 
 using Atoms = std::array<xcb_atom_t, kAtomCount>;
 
-// ---- Geometry -------------------------------------------------------------
-
-struct Rect {
-    int X = 0, Y = 0, W = 0, H = 0;
-
-    bool Empty() const { return W <= 0 || H <= 0; }
-    int Right() const { return X + W; }
-    int Bottom() const { return Y + H; }
-    std::int64_t Area() const { return Empty() ? 0 : std::int64_t{W} * H; }
-
-    Rect Intersect(const Rect& o) const {
-        const int x = std::max(X, o.X);
-        const int y = std::max(Y, o.Y);
-        const int r = std::min(Right(), o.Right());
-        const int b = std::min(Bottom(), o.Bottom());
-        return r > x && b > y ? Rect{x, y, r - x, b - y} : Rect{};
-    }
-    Rect Union(const Rect& o) const {
-        const int x = std::min(X, o.X);
-        const int y = std::min(Y, o.Y);
-        return {x, y, std::max(Right(), o.Right()) - x, std::max(Bottom(), o.Bottom()) - y};
-    }
-    bool Contains(const Rect& o) const {
-        return o.X >= X && o.Y >= Y && o.Right() <= Right() && o.Bottom() <= Bottom();
-    }
-    bool Touches(const Rect& o) const {
-        return X <= o.Right() && o.X <= Right() && Y <= o.Bottom() && o.Y <= Bottom();
-    }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
 xcb_rectangle_t ToXcb(const Rect& r) {
     return {static_cast<std::int16_t>(r.X), static_cast<std::int16_t>(r.Y),
             static_cast<std::uint16_t>(r.W), static_cast<std::uint16_t>(r.H)};
 }
-
-// A circle outline as drawn: its bounding square in inner pixel coordinates.
-struct Circle {
-    int Left, Top, Diameter;
-    friend bool operator==(const Circle&, const Circle&) = default;
-    // An arc of a thin line may touch the right and bottom edges of its box.
-    Rect Bounds() const { return {Left, Top, Diameter + 1, Diameter + 1}; }
-};
-
-// ---- Pixels ---------------------------------------------------------------
-
-// One colour channel of a pixel: where it sits and how many bits it has.
-// Eight-bit values are scaled to the channel's width by repeating their top
-// bits (on a 10-bit screen 255 is 1023, not 255 of 1023), and read back from
-// its top bits.
-struct Channel {
-    int Shift = 0, Bits = 8;
-    explicit Channel(std::uint32_t mask = 0)
-        : Shift(mask ? std::countr_zero(mask) : 0), Bits(std::popcount(mask)) {}
-    std::uint32_t Encode(std::uint8_t value) const {
-        return Bits == 0 ? 0 : Rescale(value, 8, Bits) << Shift;
-    }
-    std::uint8_t Decode(std::uint32_t pixel) const {
-        if (Bits == 0) {
-            return 0;
-        }
-        return static_cast<std::uint8_t>(Rescale((pixel >> Shift) & ((1U << Bits) - 1), Bits, 8));
-    }
-
-    // A value of `from` bits as `to` bits: its bits repeated from the top.
-    static std::uint32_t Rescale(std::uint32_t value, int from, int to) {
-        std::uint32_t scaled = 0;
-        for (int filled = 0; filled < to; filled += from) {
-            const int shift = to - filled - from;
-            scaled |= shift >= 0 ? value << shift : value >> -shift;
-        }
-        return scaled;
-    }
-};
-
-struct PixelFormat {
-    Channel Red, Green, Blue;
-    std::uint32_t Encode(Rgb c) const {
-        return Red.Encode(c.Red) | Green.Encode(c.Green) | Blue.Encode(c.Blue);
-    }
-    Rgb Decode(std::uint32_t p) const { return {Red.Decode(p), Green.Decode(p), Blue.Decode(p)}; }
-};
 
 std::string DisplayName() {
     const char* name = std::getenv("DISPLAY");
@@ -264,7 +162,7 @@ class XcbWindow;
 
 // ---- Surfaces -------------------------------------------------------------
 
-class XcbSurface final : public Surface {
+class XcbSurface final : public Surface, public InspectableSurface {
   public:
     XcbSurface(XcbWindow& window, Rect bounds, Rgb background, BorderStyle border, bool visible);
     ~XcbSurface() override;
@@ -272,71 +170,24 @@ class XcbSurface final : public Surface {
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool visible) override;
     void BringToFront() override;
-    int InnerWidth() const override { return std::max(0, bounds_.W - 2 * BorderWidth()); }
-    int InnerHeight() const override { return std::max(0, bounds_.H - 2 * BorderWidth()); }
+    int InnerWidth() const override { return layer_.InnerWidth(); }
+    int InnerHeight() const override { return layer_.InnerHeight(); }
     void DrawCircle(float x, float y, float radius, Rgb colour) override;
-    Image Capture() const override;
+    Image CaptureInner() const override;
 
-    const Rect& Bounds() const { return bounds_; }
-    Rect Inner() const {
-        return {bounds_.X + BorderWidth(), bounds_.Y + BorderWidth(), InnerWidth(), InnerHeight()};
-    }
-    // The part of the inner area that has an image behind it.
-    Rect Imaged() const { return {Inner().X, Inner().Y, imageWidth_, imageHeight_}; }
-    bool Visible() const { return visible_; }
-    Rgb Background() const { return background_; }
-    BorderStyle Border() const { return border_; }
-    xcb_pixmap_t Pixmap() const { return pixmap_; }
-    // Everything on the surface that is not background lies within these
-    // rectangles (window coordinates), unless InkUnknown.
-    template <class F>
-    void ForEachInk(F&& f) const {
-        for (const Circle& c : ink_) {
-            f(OnWindow(c));
-        }
-    }
-    bool InkUnknown() const { return inkOverflow_; }
+    const Layer& Record() const { return layer_; }
 
   private:
-    int BorderWidth() const { return border_ == BorderStyle::Sunken ? kBorderPixels : 0; }
-    Rect OnWindow(const Circle& c) const {
-        const Rect inner = Inner();
-        const Rect box = c.Bounds();
-        return Rect{inner.X + box.X, inner.Y + box.Y, box.W, box.H}.Intersect(inner);
-    }
-    void Remember(const Circle& c, Rgb colour);
-    bool Touches(const Circle& c) const {
-        return !c.Bounds().Intersect({0, 0, imageWidth_, imageHeight_}).Empty();
-    }
+    xcb_pixmap_t Pixmap() const { return static_cast<xcb_pixmap_t>(layer_.Handle); }
     void ResizeImage();
 
     XcbWindow& window_;
-    Rect bounds_;
-    Rgb background_;
-    BorderStyle border_;
-    bool visible_;
-    xcb_pixmap_t pixmap_ = XCB_NONE;
-    int imageWidth_ = 0, imageHeight_ = 0;
-    std::vector<Circle> ink_;
-    bool inkOverflow_ = false;
-};
-
-class XcbTimer final : public Timer {
-  public:
-    XcbTimer(XcbWindow& window, std::chrono::milliseconds interval);
-    ~XcbTimer() override;
-    int Fd() const { return fd_.get(); }
-    void Arm() const;
-
-  private:
-    XcbWindow& window_;
-    std::chrono::milliseconds interval_;
-    FileDescriptor fd_;
+    Layer layer_;
 };
 
 // ---- The window -----------------------------------------------------------
 
-class XcbWindow final : public Window {
+class XcbWindow final : public Window, public InspectableWindow, private Painter {
   public:
     XcbWindow(xcb_connection_t* connection, int screen, std::string display,
               const WindowDesign& design);
@@ -346,44 +197,38 @@ class XcbWindow final : public Window {
         return static_cast<int>(std::lround(twips * dpi_ / kTwipsPerInch));
     }
     void SetCaption(std::string_view text) override;
-    int ClientWidth() const override { return client_.W; }
-    int ClientHeight() const override { return client_.H; }
+    int ClientWidth() const override { return layers_->Client().W; }
+    int ClientHeight() const override { return layers_->Client().H; }
     std::unique_ptr<Surface> CreateSurface(const SurfaceDesign& design) override;
     std::unique_ptr<Surface> CopySurface(const Surface& original) override;
     std::unique_ptr<Timer> CreateTimer(std::chrono::milliseconds interval) override;
     void Run(EventHandler& handler) override;
     void Close() override { closing_ = true; }
-    Image Capture() const override;
-    RepaintStatistics LastRepaint() const override { return lastRepaint_; }
+    Image CaptureClient() const override;
+    RepaintStatistics LastRepaintStatistics() const override { return layers_->LastRepaint(); }
 
-    // For the surfaces and timers.
+    // For the surfaces.
     xcb_connection_t* Conn() const { return connection_.get(); }
-    void Attach(XcbSurface* surface) { stack_.push_back(surface); }
-    void Detach(XcbSurface* surface);
-    void Raise(XcbSurface* surface);
-    void Damage(Rect r);
-    void DamageIfSeen(const XcbSurface* surface, const Rect& r);
-    void Fill(xcb_drawable_t target, Rect r, Rgb colour);
-    void Arc(xcb_pixmap_t target, const Circle& c, Rgb colour);
-    void Copy(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fromY, Rect to_rect);
+    LayerStack& Layers() { return *layers_; }
+    void FillOn(xcb_drawable_t target, Rect r, Rgb colour);
+    void ArcOn(xcb_pixmap_t target, const Circle& c, Rgb colour);
+    void CopyArea(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fromY, Rect toRect);
     xcb_pixmap_t NewPixmap(int width, int height);
     Image Read(xcb_drawable_t drawable, int width, int height) const;
-    void Attach(XcbTimer* timer);
-    void Detach(XcbTimer* timer);
     [[noreturn]] void ConnectionLost() const;
 
   private:
     Atoms InternAtoms();
     void SetProperties(const WindowDesign& design);
     void Handle(const xcb_generic_event_t& event);
-    void Repaint();
-    void Compose(const Rect& r);
-    void PaintSurface(const XcbSurface& surface, const Rect& r);
-    void DamageDifference(const XcbSurface& a, const XcbSurface& b);
+    void Repaint() { layers_->Repaint(*this); }
+    void Fill(const Rect& to, Rgb colour) override { FillOn(window_, to, colour); }
+    void Copy(const Layer& from, int fromX, int fromY, const Rect& to) override {
+        CopyArea(static_cast<xcb_pixmap_t>(from.Handle), window_, fromX, fromY, to);
+    }
     void SetForeground(Rgb colour);
     void WaitForEvents();
     void ApplyPendingSize();
-    void RunTimers(const std::array<pollfd, 1 + kMaxTimers>& fds, std::size_t count);
 
     Connection connection_;
     std::string display_;
@@ -397,11 +242,8 @@ class XcbWindow final : public Window {
     xcb_gcontext_t drawGc_ = XCB_NONE;
     xcb_gcontext_t copyGc_ = XCB_NONE;
     std::optional<std::uint32_t> foreground_;
-    Rect client_;
-    std::vector<XcbSurface*> stack_;  // bottom to top
-    std::vector<XcbTimer*> timers_;
-    std::vector<Rect> damage_;
-    RepaintStatistics lastRepaint_;
+    std::optional<LayerStack> layers_;
+    TimerSlot timer_;
     EventHandler* handler_ = nullptr;
     bool mapped_ = false;
     bool laidOut_ = false;
@@ -435,11 +277,9 @@ XcbWindow::XcbWindow(xcb_connection_t* connection, int screen, std::string displ
 
     atoms_ = InternAtoms();
     dpi_ = ResourceDpi(c, screen_->root);
-    client_ = {0, 0, std::max(1, Pixels(design.ClientWidthTwips)),
-               std::max(1, Pixels(design.ClientHeightTwips))};
-    damage_.reserve(kMaxDamage);
-    stack_.reserve(4);
-    timers_.reserve(kMaxTimers);
+    layers_.emplace(Rect{0, 0, std::max(1, Pixels(design.ClientWidthTwips)),
+                         std::max(1, Pixels(design.ClientHeightTwips))});
+    const Rect& client = layers_->Client();
 
     window_ = xcb_generate_id(c);
     // No background, so the server never clears what the surfaces show, and
@@ -449,8 +289,8 @@ XcbWindow::XcbWindow(xcb_connection_t* connection, int screen, std::string displ
         XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     const auto windowCookie = xcb_create_window_checked(
         c, XCB_COPY_FROM_PARENT, window_, screen_->root, 0, 0,
-        static_cast<std::uint16_t>(std::min(client_.W, 65535)),
-        static_cast<std::uint16_t>(std::min(client_.H, 65535)), 0 /* border width */,
+        static_cast<std::uint16_t>(std::min(client.W, 65535)),
+        static_cast<std::uint16_t>(std::min(client.H, 65535)), 0 /* border width */,
         XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
         XCB_CW_BACK_PIXMAP | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK, windowValues);
 
@@ -484,6 +324,8 @@ XcbWindow::XcbWindow(xcb_connection_t* connection, int screen, std::string displ
 }
 
 XcbWindow::~XcbWindow() {
+    // Surfaces and timers refer to the window: they must go first.
+    assert(layers_->Empty() && timer_.Timer() == nullptr);
     xcb_connection_t* c = Conn();
     xcb_free_gc(c, copyGc_);
     xcb_free_gc(c, drawGc_);
@@ -551,7 +393,7 @@ void XcbWindow::SetProperties(const WindowDesign& design) {
 
     // The designed size is what the window returns to when it is restored.
     xcb_size_hints_t hints{};
-    xcb_icccm_size_hints_set_size(&hints, 0 /* program-specified */, client_.W, client_.H);
+    xcb_icccm_size_hints_set_size(&hints, 0 /* program-specified */, ClientWidth(), ClientHeight());
     xcb_icccm_set_wm_normal_hints(c, window_, &hints);
 
     xcb_icccm_wm_hints_t wmHints{};
@@ -589,105 +431,12 @@ std::unique_ptr<Surface> XcbWindow::CreateSurface(const SurfaceDesign& design) {
 }
 
 std::unique_ptr<Surface> XcbWindow::CopySurface(const Surface& original) {
-    const auto& from = dynamic_cast<const XcbSurface&>(original);
-    return std::make_unique<XcbSurface>(*this, from.Bounds(), from.Background(), from.Border(),
-                                        false);
+    const Layer& from = dynamic_cast<const XcbSurface&>(original).Record();
+    return std::make_unique<XcbSurface>(*this, from.Bounds, from.Background, from.Border, false);
 }
 
 std::unique_ptr<Timer> XcbWindow::CreateTimer(std::chrono::milliseconds interval) {
-    if (timers_.size() == kMaxTimers) {
-        throw Error("could not create timer: too many timers");
-    }
-    return std::make_unique<XcbTimer>(*this, interval);
-}
-
-void XcbWindow::Attach(XcbTimer* timer) {
-    if (mapped_) {
-        timer->Arm();  // may throw: the timer is not listed until it runs
-    }
-    timers_.push_back(timer);
-}
-
-void XcbWindow::Detach(XcbTimer* timer) { std::erase(timers_, timer); }
-
-void XcbWindow::Detach(XcbSurface* surface) {
-    std::erase(stack_, surface);
-    if (surface->Visible()) {
-        Damage(surface->Bounds());
-    }
-}
-
-void XcbWindow::Raise(XcbSurface* surface) {
-    const auto at = std::find(stack_.begin(), stack_.end(), surface);
-    if (at == stack_.end() || at + 1 == stack_.end()) {
-        return;
-    }
-    if (surface->Visible()) {
-        for (auto above = at + 1; above != stack_.end(); ++above) {
-            if ((*above)->Visible()) {
-                DamageDifference(*surface, **above);
-            }
-        }
-    }
-    std::rotate(at, at + 1, stack_.end());
-}
-
-// Where two overlapping surfaces can show something different. Laid out alike
-// with the same background, they differ only where either has been drawn on.
-void XcbWindow::DamageDifference(const XcbSurface& a, const XcbSurface& b) {
-    const Rect overlap = a.Bounds().Intersect(b.Bounds());
-    if (overlap.Empty()) {
-        return;
-    }
-    const bool alike = a.Bounds() == b.Bounds() && a.Background() == b.Background() &&
-                       a.Border() == b.Border() && a.Pixmap() != XCB_NONE && b.Pixmap() != XCB_NONE;
-    if (!alike || a.InkUnknown() || b.InkUnknown()) {
-        Damage(overlap);
-        return;
-    }
-    const auto damage = [&](const Rect& r) { Damage(r.Intersect(overlap)); };
-    a.ForEachInk(damage);
-    b.ForEachInk(damage);
-}
-
-void XcbWindow::Damage(Rect r) {
-    r = r.Intersect(client_).Intersect({0, 0, kMaxCoordinate, kMaxCoordinate});
-    if (r.Empty()) {
-        return;
-    }
-    // Overlapping or touching rectangles are merged: one copy instead of two
-    // that cover the same pixels.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (auto it = damage_.begin(); it != damage_.end(); ++it) {
-            if (it->Touches(r)) {
-                r = r.Union(*it);
-                damage_.erase(it);
-                merged = true;
-                break;
-            }
-        }
-    }
-    if (damage_.size() == kMaxDamage) {
-        for (const Rect& d : damage_) {
-            r = r.Union(d);
-        }
-        damage_.clear();
-    }
-    damage_.push_back(r);
-}
-
-void XcbWindow::DamageIfSeen(const XcbSurface* surface, const Rect& r) {
-    if (!surface->Visible() || r.Empty()) {
-        return;
-    }
-    const auto at = std::find(stack_.begin(), stack_.end(), surface);
-    for (auto above = at == stack_.end() ? at : at + 1; above != stack_.end(); ++above) {
-        if ((*above)->Visible() && (*above)->Bounds().Contains(r)) {
-            return;  // hidden behind a surface above
-        }
-    }
-    Damage(r);
+    return std::make_unique<SlotTimer>(timer_, interval);
 }
 
 void XcbWindow::SetForeground(Rgb colour) {
@@ -698,7 +447,7 @@ void XcbWindow::SetForeground(Rgb colour) {
     }
 }
 
-void XcbWindow::Fill(xcb_drawable_t target, Rect r, Rgb colour) {
+void XcbWindow::FillOn(xcb_drawable_t target, Rect r, Rgb colour) {
     if (r.Empty()) {
         return;
     }
@@ -707,7 +456,7 @@ void XcbWindow::Fill(xcb_drawable_t target, Rect r, Rgb colour) {
     xcb_poly_fill_rectangle(Conn(), target, drawGc_, 1, &rect);
 }
 
-void XcbWindow::Arc(xcb_pixmap_t target, const Circle& c, Rgb colour) {
+void XcbWindow::ArcOn(xcb_pixmap_t target, const Circle& c, Rgb colour) {
     SetForeground(colour);
     const xcb_arc_t arc = {static_cast<std::int16_t>(c.Left),
                            static_cast<std::int16_t>(c.Top),
@@ -718,7 +467,8 @@ void XcbWindow::Arc(xcb_pixmap_t target, const Circle& c, Rgb colour) {
     xcb_poly_arc(Conn(), target, drawGc_, 1, &arc);
 }
 
-void XcbWindow::Copy(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fromY, Rect toRect) {
+void XcbWindow::CopyArea(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fromY,
+                         Rect toRect) {
     xcb_copy_area(Conn(), from, to, copyGc_, static_cast<std::int16_t>(fromX),
                   static_cast<std::int16_t>(fromY), static_cast<std::int16_t>(toRect.X),
                   static_cast<std::int16_t>(toRect.Y), static_cast<std::uint16_t>(toRect.W),
@@ -800,94 +550,11 @@ Image XcbWindow::Read(xcb_drawable_t drawable, int width, int height) const {
     return image;
 }
 
-Image XcbWindow::Capture() const { return Read(window_, client_.W, client_.H); }
+Image XcbWindow::CaptureClient() const { return Read(window_, ClientWidth(), ClientHeight()); }
 
 void XcbWindow::ConnectionLost() const {
     throw Error("lost the connection to display " + (display_.empty() ? "(unset)" : display_) +
                 ": " + ConnectionProblem(xcb_connection_has_error(Conn())));
-}
-
-// ---- Composition ----------------------------------------------------------
-
-void XcbWindow::Repaint() {
-    if (damage_.empty()) {
-        return;
-    }
-    RepaintStatistics statistics;
-    for (const Rect& r : damage_) {
-        Compose(r);
-        ++statistics.Rectangles;
-        statistics.Pixels += r.Area();
-    }
-    damage_.clear();
-    lastRepaint_ = statistics;
-}
-
-// Paints one rectangle of the window from the surfaces, bottom to top,
-// starting at the highest surface that covers it whole: in the usual case a
-// single copy from the front surface's image.
-void XcbWindow::Compose(const Rect& r) {
-    std::size_t first = stack_.size();
-    while (first > 0) {
-        const XcbSurface& s = *stack_[first - 1];
-        if (s.Visible() && s.Bounds().Contains(r)) {
-            break;
-        }
-        --first;
-    }
-    if (first == 0) {
-        Fill(window_, r, kFormBackground);
-    } else {
-        --first;
-    }
-    for (std::size_t k = first; k < stack_.size(); ++k) {
-        if (stack_[k]->Visible()) {
-            PaintSurface(*stack_[k], r);
-        }
-    }
-}
-
-void XcbWindow::PaintSurface(const XcbSurface& s, const Rect& r) {
-    const Rect b = s.Bounds();
-    if (b.Intersect(r).Empty()) {
-        return;
-    }
-    if (s.Border() == BorderStyle::Sunken) {
-        // Two rings, each darker at the top and left, lighter at the bottom
-        // and right; the light sides own the corners they share.
-        const std::pair<Rect, Rgb> pieces[] = {
-            {{b.X, b.Y, b.W - 1, 1}, kBorderOuterDark},
-            {{b.X, b.Y, 1, b.H - 1}, kBorderOuterDark},
-            {{b.X + 1, b.Y + 1, b.W - 3, 1}, kBorderInnerDark},
-            {{b.X + 1, b.Y + 1, 1, b.H - 3}, kBorderInnerDark},
-            {{b.X, b.Bottom() - 1, b.W, 1}, kBorderOuterLight},
-            {{b.Right() - 1, b.Y, 1, b.H}, kBorderOuterLight},
-            {{b.X + 1, b.Bottom() - 2, b.W - 2, 1}, kBorderInnerLight},
-            {{b.Right() - 2, b.Y + 1, 1, b.H - 2}, kBorderInnerLight},
-        };
-        for (const auto& [piece, colour] : pieces) {
-            Fill(window_, piece.Intersect(r).Intersect(b), colour);
-        }
-    }
-    const Rect inner = s.Inner().Intersect(r);
-    if (inner.Empty()) {
-        return;
-    }
-    // Beyond the image (a surface larger than kMaxImageSide) lies background:
-    // the strips to the right of it and below it.
-    const Rect image = s.Imaged();
-    const Rect imaged = image.Intersect(inner);
-    Fill(window_,
-         Rect{image.Right(), inner.Y, inner.Right() - image.Right(), inner.H}.Intersect(inner),
-         s.Background());
-    Fill(window_,
-         Rect{inner.X, image.Bottom(), std::min(inner.Right(), image.Right()) - inner.X,
-              inner.Bottom() - image.Bottom()}
-             .Intersect(inner),
-         s.Background());
-    if (!imaged.Empty()) {
-        Copy(s.Pixmap(), window_, imaged.X - s.Inner().X, imaged.Y - s.Inner().Y, imaged);
-    }
 }
 
 // ---- The event loop -------------------------------------------------------
@@ -920,10 +587,11 @@ void XcbWindow::Run(EventHandler& handler) {
 
 void XcbWindow::WaitForEvents() {
     xcb_connection_t* c = Conn();
-    std::array<pollfd, 1 + kMaxTimers> fds{};
+    const PeriodicTimer* timer = timer_.Timer();
+    std::array<pollfd, 2> fds{};
     fds[0] = {xcb_get_file_descriptor(c), POLLIN, 0};
     std::size_t count = 1;
-    for (const XcbTimer* timer : timers_) {
+    if (timer != nullptr) {
         fds[count++] = {timer->Fd(), POLLIN, 0};
     }
     if (poll(fds.data(), count, -1 /* no timeout */) < 0) {
@@ -946,7 +614,12 @@ void XcbWindow::WaitForEvents() {
     }
     ApplyPendingSize();
     Repaint();
-    RunTimers(fds, count);
+    // The handler may have let the timer go meanwhile.
+    if (count == 2 && (fds[1].revents & POLLIN) != 0 && timer_.Timer() == timer && !closing_ &&
+        timer->Expired()) {
+        handler_->Timer();
+        Repaint();
+    }
 }
 
 // The Resize event, when the client size really changed.
@@ -956,30 +629,11 @@ void XcbWindow::ApplyPendingSize() {
     }
     const auto [width, height] = *pendingSize_;
     pendingSize_.reset();
-    if (width == client_.W && height == client_.H) {
+    if (!layers_->Resize(width, height)) {
         return;
     }
-    client_.W = width;
-    client_.H = height;
-    // The server exposed what the window gained while the old size still
-    // held, and those rectangles were clipped away: repaint the whole.
-    Damage(client_);
     laidOut_ = true;
     handler_->Resize();
-}
-
-void XcbWindow::RunTimers(const std::array<pollfd, 1 + kMaxTimers>& fds, std::size_t count) {
-    for (std::size_t i = 1; i < count && !closing_; ++i) {
-        if ((fds[i].revents & POLLIN) == 0) {
-            continue;
-        }
-        std::uint64_t expirations = 0;
-        if (read(fds[i].fd, &expirations, sizeof expirations) != sizeof expirations) {
-            continue;  // raced with a re-arm; nothing due
-        }
-        handler_->Timer();
-        Repaint();
-    }
 }
 
 void XcbWindow::Handle(const xcb_generic_event_t& event) {
@@ -995,7 +649,7 @@ void XcbWindow::Handle(const xcb_generic_event_t& event) {
         case XCB_EXPOSE: {
             const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
             if (expose.window == window_) {
-                Damage({expose.x, expose.y, expose.width, expose.height});
+                layers_->Damage({expose.x, expose.y, expose.width, expose.height});
             }
             break;
         }
@@ -1019,9 +673,7 @@ void XcbWindow::Handle(const xcb_generic_event_t& event) {
                 laidOut_ = true;
                 handler_->Resize();
             }
-            for (const XcbTimer* timer : timers_) {
-                timer->Arm();
-            }
+            timer_.Start();
             break;
         }
         case XCB_DESTROY_NOTIFY: {
@@ -1051,150 +703,66 @@ void XcbWindow::Handle(const xcb_generic_event_t& event) {
 XcbSurface::XcbSurface(XcbWindow& window, Rect bounds, Rgb background, BorderStyle border,
                        bool visible)
     : window_(window),
-      bounds_(bounds),
-      background_(background),
-      border_(border),
-      visible_(visible) {
-    ink_.reserve(kMaxInkRecords);
+      layer_{.Bounds = bounds, .Background = background, .Border = border, .Visible = visible} {
     ResizeImage();
-    window_.Attach(this);
-    if (visible_) {
-        window_.Damage(bounds_);
-    }
+    window_.Layers().Attach(layer_);
 }
 
 XcbSurface::~XcbSurface() {
-    window_.Detach(this);
-    if (pixmap_ != XCB_NONE) {
-        xcb_free_pixmap(window_.Conn(), pixmap_);
+    window_.Layers().Detach(layer_);
+    if (Pixmap() != XCB_NONE) {
+        xcb_free_pixmap(window_.Conn(), Pixmap());
     }
 }
 
 void XcbSurface::SetBounds(int left, int top, int width, int height) {
-    const Rect bounds{left, top, std::max(0, width), std::max(0, height)};
-    if (bounds == bounds_) {
-        return;
-    }
-    if (visible_) {
-        window_.Damage(bounds_);
-    }
-    bounds_ = bounds;
-    ResizeImage();
-    if (visible_) {
-        window_.Damage(bounds_);
+    if (window_.Layers().Move(layer_, {left, top, width, height})) {
+        ResizeImage();
     }
 }
 
-void XcbSurface::SetVisible(bool visible) {
-    if (visible == visible_) {
-        return;
-    }
-    visible_ = visible;
-    window_.Damage(bounds_);
-}
+void XcbSurface::SetVisible(bool visible) { window_.Layers().Show(layer_, visible); }
 
-void XcbSurface::BringToFront() { window_.Raise(this); }
+void XcbSurface::BringToFront() { window_.Layers().Raise(layer_); }
 
-// The image follows the inner size up to kMaxImageSide a side, keeping what
-// it shows at the same inner coordinates. Work only when the size changed.
+// The image keeps what it shows at the same inner coordinates. Work only
+// when the size changed.
 void XcbSurface::ResizeImage() {
-    const int width = std::min(InnerWidth(), kMaxImageSide);
-    const int height = std::min(InnerHeight(), kMaxImageSide);
-    if (width == imageWidth_ && height == imageHeight_) {
+    const auto [width, height] = layer_.WantedImageSize();
+    if (width == layer_.ImageWidth && height == layer_.ImageHeight) {
         return;
     }
     xcb_pixmap_t pixmap = XCB_NONE;
     if (width > 0 && height > 0) {
         pixmap = window_.NewPixmap(width, height);
-        window_.Fill(pixmap, {0, 0, width, height}, background_);
-        if (pixmap_ != XCB_NONE) {
-            window_.Copy(pixmap_, pixmap, 0, 0,
-                         {0, 0, std::min(width, imageWidth_), std::min(height, imageHeight_)});
+        window_.FillOn(pixmap, {0, 0, width, height}, layer_.Background);
+        if (Pixmap() != XCB_NONE) {
+            window_.CopyArea(
+                Pixmap(), pixmap, 0, 0,
+                {0, 0, std::min(width, layer_.ImageWidth), std::min(height, layer_.ImageHeight)});
         }
     }
-    if (pixmap_ != XCB_NONE) {
-        xcb_free_pixmap(window_.Conn(), pixmap_);
-    } else {
-        ink_.clear();  // nothing survives an empty image
-        inkOverflow_ = false;
+    if (Pixmap() != XCB_NONE) {
+        xcb_free_pixmap(window_.Conn(), Pixmap());
     }
-    pixmap_ = pixmap;
-    imageWidth_ = width;
-    imageHeight_ = height;
-    // Shapes cut off whole are gone, and their records with them; kept,
-    // they would pile up until the surface counted as different everywhere.
-    std::erase_if(ink_, [&](const Circle& c) { return !Touches(c); });
+    layer_.Handle = pixmap;
+    layer_.ImageResized(width, height);
 }
 
 void XcbSurface::DrawCircle(float x, float y, float radius, Rgb colour) {
-    if (pixmap_ == XCB_NONE) {
+    if (Pixmap() == XCB_NONE) {
         return;
     }
-    const double left = std::nearbyint(static_cast<double>(x) - static_cast<double>(radius));
-    const double top = std::nearbyint(static_cast<double>(y) - static_cast<double>(radius));
-    const double diameter = std::nearbyint(2.0 * static_cast<double>(radius));
-    // Written so that NaN fails every test: shapes wholly outside the image,
-    // and circles too large for 16-bit arcs, are not drawn at all.
-    const bool drawable = diameter >= 0 && diameter <= kMaxCircleDiameter && left + diameter >= 0 &&
-                          left < imageWidth_ && top + diameter >= 0 && top < imageHeight_;
-    if (!drawable) {
+    const auto circle = PlaceCircle(x, y, radius, layer_.ImageWidth, layer_.ImageHeight);
+    if (!circle) {
         return;
     }
-    const Circle circle{static_cast<int>(left), static_cast<int>(top), static_cast<int>(diameter)};
-    window_.Arc(pixmap_, circle, colour);
-    Remember(circle, colour);
-    window_.DamageIfSeen(this, OnWindow(circle));
+    window_.ArcOn(Pixmap(), *circle, colour);
+    window_.Layers().Drawn(layer_, *circle, colour);
 }
 
-// Keeps the record of where the surface is not background. Drawing the same
-// shape in the background colour resets exactly its pixels, so its record
-// goes; pixels of other shapes it crossed become background too, and their
-// records only overstate.
-void XcbSurface::Remember(const Circle& c, Rgb colour) {
-    const auto known = std::find(ink_.begin(), ink_.end(), c);
-    if (colour == background_) {
-        if (known != ink_.end()) {
-            ink_.erase(known);
-        }
-        return;
-    }
-    if (known != ink_.end()) {
-        return;
-    }
-    if (ink_.size() == kMaxInkRecords) {
-        inkOverflow_ = true;  // from now on the surface may differ anywhere
-        return;
-    }
-    ink_.push_back(c);
-}
-
-Image XcbSurface::Capture() const { return window_.Read(pixmap_, imageWidth_, imageHeight_); }
-
-// ---- Timers ---------------------------------------------------------------
-
-XcbTimer::XcbTimer(XcbWindow& window, std::chrono::milliseconds interval)
-    : window_(window),
-      interval_(interval),
-      fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
-    if (fd_.get() < 0) {
-        throw Error(std::string("could not create timer: ") + std::strerror(errno));
-    }
-    window_.Attach(this);
-}
-
-XcbTimer::~XcbTimer() { window_.Detach(this); }
-
-void XcbTimer::Arm() const {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(interval_);
-    const auto nanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(interval_ - seconds);
-    timespec period{};
-    period.tv_sec = static_cast<time_t>(seconds.count());
-    period.tv_nsec = static_cast<long>(nanoseconds.count());
-    const itimerspec spec{period, period};
-    if (timerfd_settime(fd_.get(), 0, &spec, nullptr) != 0) {
-        throw Error(std::string("could not start timer: ") + std::strerror(errno));
-    }
+Image XcbSurface::CaptureInner() const {
+    return window_.Read(Pixmap(), layer_.ImageWidth, layer_.ImageHeight);
 }
 
 // Connects to the display. When the server refuses a client, libxcb writes

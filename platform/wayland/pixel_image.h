@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/wayland/rect.h"
+#include "platform/geometry.h"
+#include "platform/inspection.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {

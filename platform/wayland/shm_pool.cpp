@@ -64,13 +64,36 @@ Buffer* BufferPool::Acquire(int width, int height) {
 void BufferPool::Submitted(Buffer& buffer, const DamageList& changes) {
     for (const auto& b : buffers_) {
         if (b && b.get() != &buffer) {
-            b->Missed.Add(changes);
+            for (const Rect& r : changes.Rects()) {
+                b->Missed.Add(r, b->Pixels.Bounds());
+            }
         }
     }
     buffer.Missed.Clear();
     buffer.Blank = false;
     buffer.Busy = true;
     latest_ = &buffer;
+}
+
+bool BufferPool::CatchUp(Buffer& buffer) const {
+    if (latest_ == &buffer) {
+        return true;
+    }
+    const bool comparable = latest_ != nullptr && latest_->Pixels.Width == buffer.Pixels.Width &&
+                            latest_->Pixels.Height == buffer.Pixels.Height;
+    if (!comparable) {
+        return !buffer.Blank && buffer.Missed.Empty();
+    }
+    if (buffer.Blank) {
+        buffer.Missed.Clear();
+        buffer.Missed.Add(buffer.Pixels.Bounds(), buffer.Pixels.Bounds());
+    }
+    for (const Rect& r : buffer.Missed.Rects()) {
+        buffer.Pixels.Copy(latest_->Pixels, r.X, r.Y, r);
+    }
+    buffer.Missed.Clear();
+    buffer.Blank = false;
+    return true;
 }
 
 std::unique_ptr<Buffer> BufferPool::Make(int width, int height) const {

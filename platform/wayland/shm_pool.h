@@ -9,8 +9,8 @@
 #include <memory>
 #include <wayland-client.h>
 
+#include "platform/damage.h"
 #include "platform/wayland/connection.h"
-#include "platform/wayland/damage_list.h"
 #include "platform/wayland/pixel_image.h"
 
 namespace platform::wayland {
@@ -42,6 +42,10 @@ class BufferPool {
     // The buffer is handed to the compositor with the changes painted into
     // it; every other buffer has missed them.
     void Submitted(Buffer& buffer, const DamageList& changes);
+    // Brings a buffer up to date by copying what it missed from the one
+    // handed over last, which shows everything up to now; false when there
+    // is none to copy from and the buffer must be painted all over.
+    bool CatchUp(Buffer& buffer) const;
     // The buffer handed over last, if any.
     const Buffer* Latest() const { return latest_; }
 

@@ -1,15 +1,14 @@
 // The window system on Wayland: the window is a wl_surface that libdecor
 // decorates (the compositor's own title bar where it offers one, libdecor's
 // where it does not), and the drawing surfaces are images in the program's
-// own memory. A repaint composes the rectangles that changed from the
-// surfaces into a free shared-memory buffer and hands it to the compositor
-// with just those rectangles damaged.
+// own memory, composed by the shared layer stack. A repaint composes the
+// rectangles that changed into a free shared-memory buffer and hands it to
+// the compositor with just those rectangles damaged.
 //
-// Timing: the frame timers are timerfds on CLOCK_MONOTONIC, polled with the
-// compositor's socket in one loop on one thread; a timer that expired several
-// times while an event was being handled raises one tick. The libwayland and
-// libdecor callbacks only take note; the program's handlers run from the loop,
-// so that nothing they throw crosses the C libraries.
+// Timing: the window's timer is polled with the compositor's socket in one
+// loop on one thread. The libwayland and libdecor callbacks only take note;
+// the program's handlers run from the loop, so that nothing they throw
+// crosses the C libraries.
 
 #include <algorithm>
 #include <array>
@@ -29,10 +28,12 @@
 #include <wayland-client.h>
 
 #include "platform/backends.h"
+#include "platform/geometry.h"
+#include "platform/inspection.h"
+#include "platform/layers.h"
+#include "platform/periodic_timer.h"
 #include "platform/wayland/connection.h"
-#include "platform/wayland/damage_list.h"
 #include "platform/wayland/pixel_image.h"
-#include "platform/wayland/rect.h"
 #include "platform/wayland/shm_pool.h"
 
 namespace platform::wayland {
@@ -40,37 +41,10 @@ namespace {
 
 // ---- Settings, with their units ------------------------------------------
 
-constexpr int kBorderPixels = 2;            // width of the sunken border
-constexpr double kTwipsPerInch = 1440;      // twips are 1/20 of a point
-constexpr double kBaseDpi = 96;             // the density of an output of scale 1
-constexpr int kMaxImageSide = 8192;         // pixels; larger surfaces are clipped there
-constexpr std::size_t kMaxInkRecords = 32;  // shapes remembered per surface
-constexpr std::size_t kMaxTimers = 4;
+constexpr double kTwipsPerInch = 1440;    // twips are 1/20 of a point
+constexpr double kBaseDpi = 96;           // the density of an output of scale 1
 constexpr std::size_t kMaxCaption = 255;  // bytes of the caption kept; more are cut
 constexpr std::size_t kMaxOutputsEntered = 8;
-
-// Colours of the window behind the surfaces and of the sunken border.
-constexpr Rgb kFormBackground{240, 240, 240};
-constexpr Rgb kBorderOuterDark{160, 160, 160};
-constexpr Rgb kBorderInnerDark{105, 105, 105};
-constexpr Rgb kBorderOuterLight{255, 255, 255};
-constexpr Rgb kBorderInnerLight{227, 227, 227};
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 struct LibdecorDeleter {
     void operator()(libdecor* context) const { libdecor_unref(context); }
@@ -83,7 +57,7 @@ class WaylandWindow;
 
 // ---- Surfaces -------------------------------------------------------------
 
-class WaylandSurface final : public Surface {
+class WaylandSurface final : public Surface, public InspectableSurface {
   public:
     WaylandSurface(WaylandWindow& window, Rect bounds, Rgb background, BorderStyle border,
                    bool visible);
@@ -92,68 +66,28 @@ class WaylandSurface final : public Surface {
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool visible) override;
     void BringToFront() override;
-    int InnerWidth() const override { return std::max(0, bounds_.W - 2 * BorderWidth()); }
-    int InnerHeight() const override { return std::max(0, bounds_.H - 2 * BorderWidth()); }
+    int InnerWidth() const override { return layer_.InnerWidth(); }
+    int InnerHeight() const override { return layer_.InnerHeight(); }
     void DrawCircle(float x, float y, float radius, Rgb colour) override;
-    Image Capture() const override { return image_.Span().ToImage(); }
+    Image CaptureInner() const override { return image_.Span().ToImage(); }
 
-    const Rect& Bounds() const { return bounds_; }
-    Rect Inner() const {
-        return {bounds_.X + BorderWidth(), bounds_.Y + BorderWidth(), InnerWidth(), InnerHeight()};
+    const Layer& Record() const { return layer_; }
+    // The image behind a layer of this window.
+    static const PixelSpan& PixelsOf(const Layer& layer) {
+        return reinterpret_cast<const WaylandSurface*>(layer.Handle)->image_.Span();
     }
-    // The part of the inner area that has an image behind it.
-    Rect Imaged() const { return {Inner().X, Inner().Y, image_.Width(), image_.Height()}; }
-    bool Visible() const { return visible_; }
-    Rgb Background() const { return background_; }
-    BorderStyle Border() const { return border_; }
-    const PixelSpan& Pixels() const { return image_.Span(); }
-    bool HasImage() const { return image_.Width() > 0 && image_.Height() > 0; }
-    // Everything on the surface that is not background lies within these
-    // rectangles (window coordinates), unless InkUnknown.
-    template <class F>
-    void ForEachInk(F&& f) const {
-        for (const Circle& c : ink_) {
-            f(OnWindow(c));
-        }
-    }
-    bool InkUnknown() const { return inkOverflow_; }
 
   private:
-    int BorderWidth() const { return border_ == BorderStyle::Sunken ? kBorderPixels : 0; }
-    Rect OnWindow(const Circle& c) const {
-        const Rect inner = Inner();
-        const Rect box = c.Bounds();
-        return Rect{inner.X + box.X, inner.Y + box.Y, box.W, box.H}.Intersect(inner);
-    }
-    void Remember(const Circle& c, Rgb colour);
     void ResizeImage();
 
     WaylandWindow& window_;
-    Rect bounds_;
-    Rgb background_;
-    BorderStyle border_;
-    bool visible_;
+    Layer layer_;
     PixelImage image_;
-    std::vector<Circle> ink_;
-    bool inkOverflow_ = false;
-};
-
-class WaylandTimer final : public Timer {
-  public:
-    WaylandTimer(WaylandWindow& window, std::chrono::milliseconds interval);
-    ~WaylandTimer() override;
-    int Fd() const { return fd_.get(); }
-    void Arm() const;
-
-  private:
-    WaylandWindow& window_;
-    std::chrono::milliseconds interval_;
-    FileDescriptor fd_;
 };
 
 // ---- The window -----------------------------------------------------------
 
-class WaylandWindow final : public Window {
+class WaylandWindow final : public Window, public InspectableWindow, private Painter {
   public:
     WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design);
     ~WaylandWindow() override;
@@ -162,24 +96,18 @@ class WaylandWindow final : public Window {
         return static_cast<int>(std::lround(twips * kBaseDpi * scale_ / kTwipsPerInch));
     }
     void SetCaption(std::string_view text) override;
-    int ClientWidth() const override { return client_.W; }
-    int ClientHeight() const override { return client_.H; }
+    int ClientWidth() const override { return layers_->Client().W; }
+    int ClientHeight() const override { return layers_->Client().H; }
     std::unique_ptr<Surface> CreateSurface(const SurfaceDesign& design) override;
     std::unique_ptr<Surface> CopySurface(const Surface& original) override;
     std::unique_ptr<Timer> CreateTimer(std::chrono::milliseconds interval) override;
     void Run(EventHandler& handler) override;
     void Close() override { closing_ = true; }
-    Image Capture() const override;
-    RepaintStatistics LastRepaint() const override { return lastRepaint_; }
+    Image CaptureClient() const override;
+    RepaintStatistics LastRepaintStatistics() const override { return layers_->LastRepaint(); }
 
-    // For the surfaces and timers.
-    void Attach(WaylandSurface* surface) { stack_.push_back(surface); }
-    void Detach(WaylandSurface* surface);
-    void Raise(WaylandSurface* surface);
-    void Damage(Rect r) { damage_.Add(r.Intersect(client_)); }
-    void DamageIfSeen(const WaylandSurface* surface, const Rect& r);
-    void Attach(WaylandTimer* timer);
-    void Detach(WaylandTimer* timer) { std::erase(timers_, timer); }
+    // For the surfaces.
+    LayerStack& Layers() { return *layers_; }
 
     // libdecor's and libwayland's callbacks.
     static void Configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data);
@@ -191,15 +119,21 @@ class WaylandWindow final : public Window {
     static void Leave(void* data, wl_surface* surface, wl_output* output);
 
   private:
+    // The painter, into the buffer being made; what it paints is what changed.
+    void Fill(const Rect& to, Rgb colour) override {
+        target_->Fill(to, Encode(colour));
+        changes_.Add(to, layers_->Client());
+    }
+    void Copy(const Layer& from, int fromX, int fromY, const Rect& to) override {
+        target_->Copy(WaylandSurface::PixelsOf(from), fromX, fromY, to);
+        changes_.Add(to, layers_->Client());
+    }
+
     int CurrentScale() const;
     void ApplyPendingSize();
     void Repaint();
-    void Compose(const PixelSpan& target, const Rect& r) const;
-    void PaintSurface(const PixelSpan& target, const WaylandSurface& s, const Rect& r) const;
-    void DamageDifference(const WaylandSurface& a, const WaylandSurface& b);
     void WaitForEvents();
     void Dispatch();
-    void RunTimers(const std::array<pollfd, 1 + kMaxTimers>& fds, std::size_t count);
     void CheckFailures() const;
 
     std::unique_ptr<Connection> connection_;
@@ -208,20 +142,18 @@ class WaylandWindow final : public Window {
     std::unique_ptr<libdecor, LibdecorDeleter> decor_;
     std::unique_ptr<libdecor_frame, FrameDeleter> frame_;
     BufferPool buffers_;
-    int scale_ = 1;           // device pixels to the logical pixel
-    int committedScale_ = 1;  // as the compositor was last told
-    Rect restored_;           // the designed size, in logical pixels
-    Rect client_;             // in device pixels
+    int scale_ = 1;                     // device pixels to the logical pixel
+    int committedScale_ = 1;            // as the compositor was last told
+    Rect restored_;                     // the designed size, in logical pixels
+    std::optional<LayerStack> layers_;  // in device pixels
     std::array<char, kMaxCaption + 1> caption_{};
-    std::vector<WaylandSurface*> stack_;  // bottom to top
-    std::vector<WaylandTimer*> timers_;
     std::vector<wl_output*> entered_;
-    DamageList damage_;
-    RepaintStatistics lastRepaint_;
+    TimerSlot timer_;
+    const PixelSpan* target_ = nullptr;  // of the repaint under way
+    DamageList changes_;                 // painted by the repaint under way
     EventHandler* handler_ = nullptr;
     bool configured_ = false;  // the compositor has said how to show the window
     bool laidOut_ = false;
-    bool timersArmed_ = false;
     std::optional<std::pair<int, int>> pendingSize_;  // logical, not yet acted on
     bool closing_ = false;
     std::optional<std::string> failure_;  // what a callback could not throw
@@ -261,8 +193,6 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
       name_(design.Class),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       buffers_(*connection_) {
-    stack_.reserve(4);
-    timers_.reserve(kMaxTimers);
     entered_.reserve(kMaxOutputsEntered);
     static constexpr wl_surface_listener kSurfaceListener{Enter, Leave};
     wl_surface_add_listener(surface_.get(), &kSurfaceListener, this);
@@ -276,7 +206,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
                  static_cast<int>(std::lround(design.ClientWidthTwips * kBaseDpi / kTwipsPerInch))),
         std::max(
             1, static_cast<int>(std::lround(design.ClientHeightTwips * kBaseDpi / kTwipsPerInch)))};
-    client_ = {0, 0, restored_.W * scale_, restored_.H * scale_};
+    layers_.emplace(Rect{0, 0, restored_.W * scale_, restored_.H * scale_});
 
     g_window = this;
     decor_.reset(libdecor_new(connection_->Display(), &g_decorInterface));
@@ -406,119 +336,53 @@ std::unique_ptr<Surface> WaylandWindow::CreateSurface(const SurfaceDesign& desig
 }
 
 std::unique_ptr<Surface> WaylandWindow::CopySurface(const Surface& original) {
-    const auto& from = dynamic_cast<const WaylandSurface&>(original);
-    return std::make_unique<WaylandSurface>(*this, from.Bounds(), from.Background(), from.Border(),
+    const Layer& from = dynamic_cast<const WaylandSurface&>(original).Record();
+    return std::make_unique<WaylandSurface>(*this, from.Bounds, from.Background, from.Border,
                                             false);
 }
 
 std::unique_ptr<Timer> WaylandWindow::CreateTimer(std::chrono::milliseconds interval) {
-    if (timers_.size() == kMaxTimers) {
-        throw Error("could not create timer: too many timers");
-    }
-    return std::make_unique<WaylandTimer>(*this, interval);
+    return std::make_unique<SlotTimer>(timer_, interval);
 }
 
-void WaylandWindow::Attach(WaylandTimer* timer) {
-    if (timersArmed_) {
-        timer->Arm();  // may throw: the timer is not listed until it runs
-    }
-    timers_.push_back(timer);
-}
-
-void WaylandWindow::Detach(WaylandSurface* surface) {
-    std::erase(stack_, surface);
-    if (surface->Visible()) {
-        Damage(surface->Bounds());
-    }
-}
-
-void WaylandWindow::Raise(WaylandSurface* surface) {
-    const auto at = std::find(stack_.begin(), stack_.end(), surface);
-    if (at == stack_.end() || at + 1 == stack_.end()) {
-        return;
-    }
-    if (surface->Visible()) {
-        for (auto above = at + 1; above != stack_.end(); ++above) {
-            if ((*above)->Visible()) {
-                DamageDifference(*surface, **above);
-            }
-        }
-    }
-    std::rotate(at, at + 1, stack_.end());
-}
-
-// Where two overlapping surfaces can show something different. Laid out alike
-// with the same background, they differ only where either has been drawn on.
-void WaylandWindow::DamageDifference(const WaylandSurface& a, const WaylandSurface& b) {
-    const Rect overlap = a.Bounds().Intersect(b.Bounds());
-    if (overlap.Empty()) {
-        return;
-    }
-    const bool alike = a.Bounds() == b.Bounds() && a.Background() == b.Background() &&
-                       a.Border() == b.Border() && a.HasImage() && b.HasImage();
-    if (!alike || a.InkUnknown() || b.InkUnknown()) {
-        Damage(overlap);
-        return;
-    }
-    const auto damage = [&](const Rect& r) { Damage(r.Intersect(overlap)); };
-    a.ForEachInk(damage);
-    b.ForEachInk(damage);
-}
-
-void WaylandWindow::DamageIfSeen(const WaylandSurface* surface, const Rect& r) {
-    if (!surface->Visible() || r.Empty()) {
-        return;
-    }
-    const auto at = std::find(stack_.begin(), stack_.end(), surface);
-    for (auto above = at == stack_.end() ? at : at + 1; above != stack_.end(); ++above) {
-        if ((*above)->Visible() && (*above)->Bounds().Contains(r)) {
-            return;  // hidden behind a surface above
-        }
-    }
-    Damage(r);
-}
-
-Image WaylandWindow::Capture() const {
+Image WaylandWindow::CaptureClient() const {
     const Buffer* latest = buffers_.Latest();
-    if (latest != nullptr && latest->Pixels.Width == client_.W &&
-        latest->Pixels.Height == client_.H) {
-        return latest->Pixels.ToImage();
+    const Rect& client = layers_->Client();
+    if (latest == nullptr || latest->Pixels.Width != client.W ||
+        latest->Pixels.Height != client.H) {
+        throw Error("the window has not been shown at its size yet");
     }
-    // Nothing shown at this size yet: what it will show.
-    PixelImage image;
-    image.Resize(client_.W, client_.H, Encode(kFormBackground));
-    Compose(image.Span(), client_);
-    return image.Span().ToImage();
+    return latest->Pixels.ToImage();
 }
 
 // ---- Composition ----------------------------------------------------------
 
 // Composes what changed into a buffer that the compositor does not hold,
-// after what that buffer missed while it was held, and hands it over with
-// only the changes damaged. When the compositor holds every buffer, the
-// changes wait for the next repaint.
+// once it has what it missed while it was held, and hands it over with only
+// the changes damaged. When the compositor holds every buffer, the changes
+// wait for the next repaint.
 void WaylandWindow::Repaint() {
-    if (!configured_ || damage_.Empty()) {
+    if (!configured_) {
         return;
     }
-    Buffer* buffer = buffers_.Acquire(client_.W, client_.H);
+    const Rect& client = layers_->Client();
+    Buffer* buffer = buffers_.Acquire(client.W, client.H);
     if (buffer == nullptr) {
         return;
     }
-    if (buffer->Blank) {
-        Compose(buffer->Pixels, client_);
-    } else {
-        for (const Rect& r : buffer->Missed) {
-            Compose(buffer->Pixels, r.Intersect(client_));
-        }
+    if (!buffers_.CatchUp(*buffer)) {
+        layers_->Damage(client);
     }
-    RepaintStatistics statistics;
+    changes_.Clear();
+    target_ = &buffer->Pixels;
+    layers_->Repaint(*this);
+    target_ = nullptr;
+    if (changes_.Empty()) {
+        return;
+    }
     wl_surface* surface = surface_.get();
-    for (const Rect& r : damage_) {
-        Compose(buffer->Pixels, r);
+    for (const Rect& r : changes_.Rects()) {
         wl_surface_damage_buffer(surface, r.X, r.Y, r.W, r.H);
-        ++statistics.Rectangles;
-        statistics.Pixels += r.Area();
     }
     if (committedScale_ != scale_) {
         wl_surface_set_buffer_scale(surface, scale_);
@@ -526,75 +390,7 @@ void WaylandWindow::Repaint() {
     }
     wl_surface_attach(surface, buffer->Proxy.get(), 0, 0);
     wl_surface_commit(surface);
-    buffers_.Submitted(*buffer, damage_);
-    damage_.Clear();
-    lastRepaint_ = statistics;
-}
-
-// Paints one rectangle from the surfaces, bottom to top, starting at the
-// highest surface that covers it whole: in the usual case a single copy from
-// the front surface's image.
-void WaylandWindow::Compose(const PixelSpan& target, const Rect& r) const {
-    std::size_t first = stack_.size();
-    while (first > 0) {
-        const WaylandSurface& s = *stack_[first - 1];
-        if (s.Visible() && s.Bounds().Contains(r)) {
-            break;
-        }
-        --first;
-    }
-    if (first == 0) {
-        target.Fill(r, Encode(kFormBackground));
-    } else {
-        --first;
-    }
-    for (std::size_t k = first; k < stack_.size(); ++k) {
-        if (stack_[k]->Visible()) {
-            PaintSurface(target, *stack_[k], r);
-        }
-    }
-}
-
-void WaylandWindow::PaintSurface(const PixelSpan& target, const WaylandSurface& s,
-                                 const Rect& r) const {
-    const Rect b = s.Bounds();
-    if (b.Intersect(r).Empty()) {
-        return;
-    }
-    if (s.Border() == BorderStyle::Sunken) {
-        // Two rings, each darker at the top and left, lighter at the bottom
-        // and right; the light sides own the corners they share.
-        const std::pair<Rect, Rgb> pieces[] = {
-            {{b.X, b.Y, b.W - 1, 1}, kBorderOuterDark},
-            {{b.X, b.Y, 1, b.H - 1}, kBorderOuterDark},
-            {{b.X + 1, b.Y + 1, b.W - 3, 1}, kBorderInnerDark},
-            {{b.X + 1, b.Y + 1, 1, b.H - 3}, kBorderInnerDark},
-            {{b.X, b.Bottom() - 1, b.W, 1}, kBorderOuterLight},
-            {{b.Right() - 1, b.Y, 1, b.H}, kBorderOuterLight},
-            {{b.X + 1, b.Bottom() - 2, b.W - 2, 1}, kBorderInnerLight},
-            {{b.Right() - 2, b.Y + 1, 1, b.H - 2}, kBorderInnerLight},
-        };
-        for (const auto& [piece, colour] : pieces) {
-            target.Fill(piece.Intersect(r).Intersect(b), Encode(colour));
-        }
-    }
-    const Rect inner = s.Inner().Intersect(r);
-    if (inner.Empty()) {
-        return;
-    }
-    // Beyond the image (a surface larger than kMaxImageSide) lies background.
-    const Rect image = s.Imaged();
-    const Rect imaged = image.Intersect(inner);
-    target.Fill(
-        Rect{image.Right(), inner.Y, inner.Right() - image.Right(), inner.H}.Intersect(inner),
-        Encode(s.Background()));
-    target.Fill(Rect{inner.X, image.Bottom(), std::min(inner.Right(), image.Right()) - inner.X,
-                     inner.Bottom() - image.Bottom()}
-                    .Intersect(inner),
-                Encode(s.Background()));
-    if (!imaged.Empty()) {
-        target.Copy(s.Pixels(), imaged.X - s.Inner().X, imaged.Y - s.Inner().Y, imaged);
-    }
+    buffers_.Submitted(*buffer, changes_);
 }
 
 // ---- The event loop -------------------------------------------------------
@@ -631,10 +427,11 @@ void WaylandWindow::WaitForEvents() {
         wl_display_cancel_read(display);
         throw;
     }
-    std::array<pollfd, 1 + kMaxTimers> fds{};
+    std::array<pollfd, 2> fds{};
     fds[0] = {wl_display_get_fd(display), POLLIN, 0};
     std::size_t count = 1;
-    for (const WaylandTimer* timer : timers_) {
+    const PeriodicTimer* timer = timer_.Timer();
+    if (timer != nullptr) {
         fds[count++] = {timer->Fd(), POLLIN, 0};
     }
     if (poll(fds.data(), count, -1 /* no timeout */) < 0) {
@@ -657,7 +454,10 @@ void WaylandWindow::WaitForEvents() {
     }
     ApplyPendingSize();
     Repaint();
-    RunTimers(fds, count);
+    if (count > 1 && (fds[1].revents & POLLIN) != 0 && !closing_ && timer->Expired()) {
+        handler_->Timer();
+        Repaint();
+    }
 }
 
 void WaylandWindow::Dispatch() {
@@ -670,173 +470,79 @@ void WaylandWindow::Dispatch() {
         if (scale != scale_) {
             scale_ = scale;
             if (!pendingSize_) {
-                pendingSize_ = {client_.W / committedScale_, client_.H / committedScale_};
+                pendingSize_ = {layers_->Client().W / committedScale_,
+                                layers_->Client().H / committedScale_};
             }
         }
     }
 }
 
 // The Resize event, when the client size really changed; the first one
-// when the window is first shown. The timers start then.
+// when the window is first shown, and the timer starts then.
 void WaylandWindow::ApplyPendingSize() {
     if (!pendingSize_) {
         return;
     }
     const auto [width, height] = *pendingSize_;
     pendingSize_.reset();
-    const Rect client{0, 0, width * scale_, height * scale_};
-    if (client == client_ && laidOut_) {
+    const bool changed = layers_->Resize(width * scale_, height * scale_);
+    if (laidOut_ && !changed) {
         return;
     }
-    client_ = client;
-    Damage(client_);
-    laidOut_ = true;
+    if (!laidOut_) {
+        layers_->Damage(layers_->Client());  // nothing of it is shown yet
+        laidOut_ = true;
+    }
     handler_->Resize();
-    if (!timersArmed_) {
-        timersArmed_ = true;
-        for (const WaylandTimer* timer : timers_) {
-            timer->Arm();
-        }
-    }
-}
-
-void WaylandWindow::RunTimers(const std::array<pollfd, 1 + kMaxTimers>& fds, std::size_t count) {
-    for (std::size_t i = 1; i < count && !closing_; ++i) {
-        if ((fds[i].revents & POLLIN) == 0) {
-            continue;
-        }
-        std::uint64_t expirations = 0;
-        if (read(fds[i].fd, &expirations, sizeof expirations) != sizeof expirations) {
-            continue;  // raced with a re-arm; nothing due
-        }
-        handler_->Timer();
-        Repaint();
-    }
+    timer_.Start();
 }
 
 // ---- Surfaces, continued --------------------------------------------------
 
 WaylandSurface::WaylandSurface(WaylandWindow& window, Rect bounds, Rgb background,
                                BorderStyle border, bool visible)
-    : window_(window),
-      bounds_(bounds),
-      background_(background),
-      border_(border),
-      visible_(visible) {
-    ink_.reserve(kMaxInkRecords);
+    : window_(window), layer_{bounds, background, border, visible} {
+    layer_.Bounds.W = std::max(0, layer_.Bounds.W);
+    layer_.Bounds.H = std::max(0, layer_.Bounds.H);
+    layer_.Handle = reinterpret_cast<std::uintptr_t>(this);
     ResizeImage();
-    window_.Attach(this);
-    if (visible_) {
-        window_.Damage(bounds_);
-    }
+    window_.Layers().Attach(layer_);
 }
 
-WaylandSurface::~WaylandSurface() { window_.Detach(this); }
+WaylandSurface::~WaylandSurface() { window_.Layers().Detach(layer_); }
 
 void WaylandSurface::SetBounds(int left, int top, int width, int height) {
-    const Rect bounds{left, top, std::max(0, width), std::max(0, height)};
-    if (bounds == bounds_) {
-        return;
-    }
-    if (visible_) {
-        window_.Damage(bounds_);
-    }
-    bounds_ = bounds;
-    ResizeImage();
-    if (visible_) {
-        window_.Damage(bounds_);
+    if (window_.Layers().Move(layer_, {left, top, width, height})) {
+        ResizeImage();
     }
 }
 
-void WaylandSurface::SetVisible(bool visible) {
-    if (visible == visible_) {
-        return;
-    }
-    visible_ = visible;
-    window_.Damage(bounds_);
-}
+void WaylandSurface::SetVisible(bool visible) { window_.Layers().Show(layer_, visible); }
 
-void WaylandSurface::BringToFront() { window_.Raise(this); }
+void WaylandSurface::BringToFront() { window_.Layers().Raise(layer_); }
 
-// The image follows the inner size up to kMaxImageSide a side, keeping what
-// it shows at the same inner coordinates.
+// The image follows the inner size, keeping what it shows at the same inner
+// coordinates. Work only when the size changed.
 void WaylandSurface::ResizeImage() {
-    const int width = std::min(InnerWidth(), kMaxImageSide);
-    const int height = std::min(InnerHeight(), kMaxImageSide);
-    if (width == image_.Width() && height == image_.Height()) {
+    const auto [width, height] = layer_.WantedImageSize();
+    if (width == layer_.ImageWidth && height == layer_.ImageHeight) {
         return;
     }
-    if (!HasImage()) {
-        ink_.clear();  // nothing survives an empty image
-        inkOverflow_ = false;
-    }
-    image_.Resize(width, height, Encode(background_));
-    // Shapes cut off whole are gone, and their records with them; kept,
-    // they would pile up until the surface counted as different everywhere.
-    const Rect all = image_.Span().Bounds();
-    std::erase_if(ink_, [&](const Circle& c) { return c.Bounds().Intersect(all).Empty(); });
+    image_.Resize(width, height, Encode(layer_.Background));
+    layer_.ImageResized(width, height);
 }
 
 void WaylandSurface::DrawCircle(float x, float y, float radius, Rgb colour) {
-    if (!HasImage()) {
+    if (!layer_.HasImage()) {
         return;
     }
-    const std::optional<Circle> circle = PlaceCircle(x, y, radius, image_.Width(), image_.Height());
+    const std::optional<Circle> circle =
+        PlaceCircle(x, y, radius, layer_.ImageWidth, layer_.ImageHeight);
     if (!circle) {
         return;
     }
     image_.Span().DrawCircle(*circle, Encode(colour));
-    Remember(*circle, colour);
-    window_.DamageIfSeen(this, OnWindow(*circle));
-}
-
-// Keeps the record of where the surface is not background. Drawing the same
-// shape in the background colour resets exactly its pixels, so its record
-// goes; pixels of other shapes it crossed become background too, and their
-// records only overstate.
-void WaylandSurface::Remember(const Circle& c, Rgb colour) {
-    const auto known = std::find(ink_.begin(), ink_.end(), c);
-    if (colour == background_) {
-        if (known != ink_.end()) {
-            ink_.erase(known);
-        }
-        return;
-    }
-    if (known != ink_.end()) {
-        return;
-    }
-    if (ink_.size() == kMaxInkRecords) {
-        inkOverflow_ = true;  // from now on the surface may differ anywhere
-        return;
-    }
-    ink_.push_back(c);
-}
-
-// ---- Timers ---------------------------------------------------------------
-
-WaylandTimer::WaylandTimer(WaylandWindow& window, std::chrono::milliseconds interval)
-    : window_(window),
-      interval_(interval),
-      fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
-    if (fd_.get() < 0) {
-        throw Error(std::string("could not create timer: ") + std::strerror(errno));
-    }
-    window_.Attach(this);
-}
-
-WaylandTimer::~WaylandTimer() { window_.Detach(this); }
-
-void WaylandTimer::Arm() const {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(interval_);
-    const auto nanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(interval_ - seconds);
-    timespec period{};
-    period.tv_sec = static_cast<time_t>(seconds.count());
-    period.tv_nsec = static_cast<long>(nanoseconds.count());
-    const itimerspec spec{period, period};
-    if (timerfd_settime(fd_.get(), 0, &spec, nullptr) != 0) {
-        throw Error(std::string("could not start timer: ") + std::strerror(errno));
-    }
+    window_.Layers().Drawn(layer_, *circle, colour);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/inspection.h"
 #include "platform/window_system.h"
 #include "tests/support/window_fixture.h"
 
@@ -72,7 +73,7 @@ TEST_F(WindowTest, DesignsInTwipsBecomePixelsAt96Dpi) {
     platform::Surface& surface = NewSurface();
     EXPECT_EQ(surface.InnerWidth(), 885);
     EXPECT_EQ(surface.InnerHeight(), 717);
-    const Image image = surface.Capture();
+    const Image image = platform::Capture(surface);
     EXPECT_EQ(image.Width, 885);
     EXPECT_EQ(Count(image, kBlack), image.Pixels.size());
 }
@@ -111,21 +112,21 @@ TEST_F(WindowTest, CircleDrawnInTheBackgroundColourIsErasedExactly) {
     for (const auto& c : circles) {
         surface.DrawCircle(c[0], c[1], c[2], kWhite);
     }
-    EXPECT_GT(Count(surface.Capture(), kWhite), 300U);
+    EXPECT_GT(Count(platform::Capture(surface), kWhite), 300U);
     for (const auto& c : circles) {
         surface.DrawCircle(c[0], c[1], c[2], kBlack);
     }
-    const Image image = surface.Capture();
+    const Image image = platform::Capture(surface);
     EXPECT_EQ(Count(image, kBlack), image.Pixels.size());
 }
 
 TEST_F(WindowTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
     platform::Surface& surface = NewSurface();
     surface.DrawCircle(50, 50, 10, kWhite);
-    const Image before = surface.Capture();
+    const Image before = platform::Capture(surface);
 
     surface.SetBounds(0, 0, 1204, 904);  // inner 1200 x 900
-    const Image grown = surface.Capture();
+    const Image grown = platform::Capture(surface);
     ASSERT_EQ(grown.Width, 1200);
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 100; ++x) {
@@ -137,7 +138,7 @@ TEST_F(WindowTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
     // Shrinking cuts the circle; growing again brings background, not the cut part.
     surface.SetBounds(0, 0, 54, 54);
     surface.SetBounds(0, 0, 1204, 904);
-    const Image regrown = surface.Capture();
+    const Image regrown = platform::Capture(surface);
     EXPECT_LT(Count(regrown, kWhite), Count(before, kWhite));
     EXPECT_EQ(regrown.At(60, 50), kBlack);
 }
@@ -154,7 +155,7 @@ TEST_F(WindowTest, SurfaceSmallerThanItsBorderIgnoresDrawing) {
         surface.SetBounds(0, 0, 1, 1);
     });
     EXPECT_EQ(errors, "");
-    EXPECT_EQ(surface.Capture().Pixels.size(), 0U);
+    EXPECT_EQ(platform::Capture(surface).Pixels.size(), 0U);
 }
 
 TEST_F(WindowTest, ShapesFarOutsideAreSkippedWithoutWrappingAround) {
@@ -172,7 +173,7 @@ TEST_F(WindowTest, ShapesFarOutsideAreSkippedWithoutWrappingAround) {
         }
     });
     EXPECT_EQ(errors, "");
-    const Image image = surface.Capture();
+    const Image image = platform::Capture(surface);
     EXPECT_EQ(Count(image, kBlack), image.Pixels.size());
 }
 
@@ -184,12 +185,12 @@ TEST_F(WindowTest, CopyTakesTheSettingsAndStartsHidden) {
     platform::Surface& copy = *surfaces_.back();
     EXPECT_EQ(copy.InnerWidth(), 296);
     EXPECT_EQ(copy.InnerHeight(), 196);
-    const Image blank = copy.Capture();
+    const Image blank = platform::Capture(copy);
     EXPECT_EQ(Count(blank, kBlack), blank.Pixels.size());
 
     // Hidden, it does not cover the original in the window.
     RunTicks(1);
-    const Image shown = window_->Capture();
+    const Image shown = platform::Capture(*window_);
     EXPECT_EQ(shown.At(10 + 2 + 40, 20 + 2 + 50), kWhite);
 }
 
@@ -201,8 +202,8 @@ TEST_F(WindowTest, WindowShowsTheFrontSurface) {
     front.DrawCircle(400, 300, 28, kWhite);
     RunTicks(1);
 
-    const Image window = window_->Capture();
-    const Image image = front.Capture();
+    const Image window = platform::Capture(*window_);
+    const Image image = platform::Capture(front);
     for (int y = 0; y < image.Height; ++y) {
         for (int x = 0; x < image.Width; ++x) {
             ASSERT_EQ(window.At(40 + 2 + x, 8 + 2 + y), image.At(x, y)) << x << "," << y;
@@ -242,7 +243,7 @@ TEST_F(WindowTest, FlipRepaintsOnlyAroundWhatWasDrawn) {
                 first.BringToFront();
                 break;
             case 2:
-                flip = window_->LastRepaint();
+                flip = platform::LastRepaint(*window_);
                 break;
             default:
                 break;
@@ -251,7 +252,7 @@ TEST_F(WindowTest, FlipRepaintsOnlyAroundWhatWasDrawn) {
     EXPECT_EQ(flip.Rectangles, 2);
     EXPECT_LE(flip.Pixels, 58 * 58 + 8 * 8);
     // Inside the border the window shows the blank first surface.
-    const Image window = window_->Capture();
+    const Image window = platform::Capture(*window_);
     for (int y = 2; y < window.Height - 2; ++y) {
         for (int x = 2; x < window.Width - 2; ++x) {
             ASSERT_EQ(window.At(x, y), kBlack) << x << "," << y;
@@ -314,7 +315,7 @@ TEST_F(WindowTest, ShapesCutOffByAShrinkAreForgotten) {
             first.BringToFront();
         }
         if (tick == 2) {
-            flip = window_->LastRepaint();
+            flip = platform::LastRepaint(*window_);
         }
     });
     EXPECT_EQ(flip.Rectangles, 1);
@@ -335,7 +336,7 @@ TEST_F(WindowTest, GrownWindowIsPaintedWhereItGrew) {
             client.Sync();
         }
     });
-    const Image window = window_->Capture();
+    const Image window = platform::Capture(*window_);
     ASSERT_EQ(window.Width, 1010);
     for (const auto& [x, y] : {std::pair{1000, 100}, {500, 760}, {1009, 764}, {935, 300}}) {
         EXPECT_EQ(window.At(x, y), (Rgb{240, 240, 240})) << x << "," << y;
@@ -375,7 +376,7 @@ TEST(DeepScreen, ColoursFillTheChannels) {
             }
             return value & 0x3FFFFFFF;
         };
-        const Image image = surface->Capture();
+        const Image image = platform::Capture(*surface);
         for (int x = 0; x < image.Width && white == 0; ++x) {
             if (image.At(x, 72) == kWhite) {
                 white = pixel(40 + 2 + x, 8 + 2 + 72);
@@ -437,8 +438,8 @@ TEST_F(WindowTest, ExposedWindowIsRepaintedFromTheImages) {
             client.Sync();
         }
     });
-    const Image window = window_->Capture();
-    const Image image = surface.Capture();
+    const Image window = platform::Capture(*window_);
+    const Image image = platform::Capture(surface);
     for (int y = 0; y < image.Height; ++y) {
         for (int x = 0; x < image.Width; ++x) {
             ASSERT_EQ(window.At(40 + 2 + x, 8 + 2 + y), image.At(x, y)) << x << "," << y;

@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include "platform/inspection.h"
 #include "simulation/bodies.h"
 #include "tests/reliability/form1_run.h"
 #include "tests/reliability/storm.h"
@@ -172,7 +173,9 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
             const testsupport::Geometry g = client.WindowGeometry(target);
             EXPECT_EQ(window_->ClientWidth(), g.Width);
             EXPECT_EQ(window_->ClientHeight(), g.Height);
-            EXPECT_EQ(testsupport::WindowShowsSurface(window_->Capture(), Front().Capture()), "");
+            EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
+                                                      platform::Capture(Front())),
+                      "");
             reached = true;
             harness.Finish();
             return;

@@ -55,7 +55,7 @@ platform::Image Form1Fixture::Expected() {
         scratch->DrawCircle(static_cast<float>(b.X), static_cast<float>(b.Y),
                             static_cast<float>(b.Radius), platform::kWhite);
     }
-    return scratch->Capture();
+    return platform::Capture(*scratch);
 }
 
 bool AllBlack(const platform::Image& image) {
