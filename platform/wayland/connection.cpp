@@ -28,8 +28,13 @@ std::string& LibraryMessage() {
 
 void KeepMessage(const char* format, va_list args) {
     std::array<char, 512> text{};
+    // The format is libwayland's own.
+    // NOLINTNEXTLINE(clang-diagnostic-format-nonliteral)
     static_cast<void>(std::vsnprintf(text.data(), text.size(), format, args));
     std::string_view line(text.data());
+    if (line.starts_with("error: ")) {
+        line.remove_prefix(7);
+    }
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '.')) {
         line.remove_suffix(1);
     }
@@ -69,13 +74,13 @@ std::unique_ptr<Connection> Connection::Open(std::string& problem) {
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
         const char* set = std::getenv("WAYLAND_DISPLAY");
-        problem = set != nullptr && *set != '\0'
-                      ? "no Wayland compositor at " + name + " (" + std::strerror(errno) + ")"
-                      : "no Wayland compositor (WAYLAND_DISPLAY is "
-                        "not set and " +
-                            name + " does not answer)";
-        if (!LibraryMessage().empty() && std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-            problem = "no Wayland compositor (" + LibraryMessage() + ")";
+        if (set == nullptr || *set == '\0') {
+            problem = "no Wayland compositor (WAYLAND_DISPLAY is not set)";
+        } else {
+            problem = "no Wayland compositor at " + name + " (" +
+                      (LibraryMessage().empty() ? std::string(std::strerror(errno))
+                                                : LibraryMessage()) +
+                      ")";
         }
         return nullptr;
     }

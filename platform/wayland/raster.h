@@ -29,8 +29,10 @@ void TraceCircle(int diameter, Plot&& plot) {
     for (int i = 0; i <= diameter; ++i) {
         const int across = 2 * i - diameter;  // doubled distance from the centre
         const double along = std::sqrt(d * d - static_cast<double>(across) * across);
-        if (std::abs(across) > along) {
-            continue;  // the steep part: covered by the rows
+        // The steep part is covered by the rows; the columns go half a pixel
+        // past the diagonal, so that the two meet without a gap.
+        if (std::abs(across) > along + 1) {
+            continue;
         }
         const int j = static_cast<int>(std::floor((d - along) / 2 + 0.5));
         plot(i, j);
