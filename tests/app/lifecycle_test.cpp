@@ -103,8 +103,9 @@ TEST_P(ProgramStartFaultTest, ExitsWithOneLineNamingBoth) {
     const StartFault& fault = GetParam();
     std::optional<XServer> server;
     Environment env;
-    env.emplace("WAYLAND_DISPLAY", fault.Wayland != nullptr ? std::optional<std::string>(fault.Wayland)
-                                                            : std::nullopt);
+    env.emplace("WAYLAND_DISPLAY", fault.Wayland != nullptr
+                                       ? std::optional<std::string>(fault.Wayland)
+                                       : std::nullopt);
     std::string named;  // what the message must name
     switch (fault.Kind) {
         case StartFault::Display::Unset:
@@ -129,7 +130,8 @@ TEST_P(ProgramStartFaultTest, ExitsWithOneLineNamingBoth) {
     EXPECT_NE(*status, 0);
     const std::string output = program.Output();
     EXPECT_TRUE(OneLine(output)) << output;
-    EXPECT_EQ(output.rfind("gravity: cannot open a window: no Wayland compositor", 0), 0U) << output;
+    EXPECT_EQ(output.rfind("gravity: cannot open a window: no Wayland compositor", 0), 0U)
+        << output;
     const std::string socket = fault.Wayland != nullptr ? fault.Wayland : "WAYLAND_DISPLAY";
     EXPECT_NE(output.find(socket), std::string::npos) << output << " does not name " << socket;
     EXPECT_NE(output.find("cannot open display"), std::string::npos) << output;

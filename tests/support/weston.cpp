@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
-
 #include <wayland-client.h>
 
 namespace testsupport {
@@ -117,7 +116,8 @@ platform::Image Weston::Screenshot() const {
         throw std::runtime_error("convert failed: " + convert.Output());
     }
     std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(raw)), '\0');
-    std::ifstream(raw, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ifstream(raw, std::ios::binary)
+        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     platform::Image image;
     image.Width = options_.Width;
     image.Height = options_.Height;

@@ -1,5 +1,7 @@
 // The circle rasteriser and the program's own pictures on Wayland, without a
 // compositor.
+#include "platform/wayland/raster.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <set>
@@ -9,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/wayland/pixel_image.h"
-#include "platform/wayland/raster.h"
 
 namespace {
 
