@@ -26,10 +26,9 @@ std::string& LibraryMessage() {
     return message;
 }
 
-void KeepMessage(const char* format, va_list args) {
+// The format is libwayland's, as printf's.
+__attribute__((format(printf, 1, 0))) void KeepMessage(const char* format, va_list args) {
     std::array<char, 512> text{};
-    // The format is libwayland's own.
-    // NOLINTNEXTLINE(clang-diagnostic-format-nonliteral)
     static_cast<void>(std::vsnprintf(text.data(), text.size(), format, args));
     std::string_view line(text.data());
     if (line.starts_with("error: ")) {
