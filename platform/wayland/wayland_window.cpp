@@ -130,6 +130,7 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     }
 
     int CurrentScale() const;
+    void ShowCaption();
     void ApplyPendingSize();
     void Repaint();
     void WaitForEvents();
@@ -147,6 +148,7 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     Rect restored_;                     // the designed size, in logical pixels
     std::optional<LayerStack> layers_;  // in device pixels
     std::array<char, kMaxCaption + 1> caption_{};
+    bool captionPending_ = false;  // set, not yet given to libdecor
     std::vector<wl_output*> entered_;
     TimerSlot timer_;
     const PixelSpan* target_ = nullptr;  // of the repaint under way
@@ -220,6 +222,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
         throw Error("could not decorate the window");
     }
     SetCaption(design.Caption);
+    ShowCaption();  // before the window is first shown
     const std::string appId(design.Class);
     libdecor_frame_set_app_id(frame_.get(), appId.c_str());
     if (design.Maximised) {
@@ -317,6 +320,9 @@ int WaylandWindow::CurrentScale() const {
     return scale;
 }
 
+// The text goes to libdecor at the next repaint, once the event has been
+// handled: where libdecor draws the title bar itself, that takes a good part
+// of a millisecond, which the frame would otherwise count as its own.
 void WaylandWindow::SetCaption(std::string_view text) {
     // libdecor wants a C string; the copy is cut at a character boundary.
     std::size_t length = std::min(text.size(), kMaxCaption);
@@ -326,7 +332,14 @@ void WaylandWindow::SetCaption(std::string_view text) {
     }
     std::copy_n(text.data(), length, caption_.data());
     caption_[length] = '\0';
-    libdecor_frame_set_title(frame_.get(), caption_.data());
+    captionPending_ = true;
+}
+
+void WaylandWindow::ShowCaption() {
+    if (captionPending_) {
+        captionPending_ = false;
+        libdecor_frame_set_title(frame_.get(), caption_.data());
+    }
 }
 
 std::unique_ptr<Surface> WaylandWindow::CreateSurface(const SurfaceDesign& design) {
@@ -362,6 +375,7 @@ Image WaylandWindow::CaptureClient() const {
 // the changes damaged. When the compositor holds every buffer, the changes
 // wait for the next repaint.
 void WaylandWindow::Repaint() {
+    ShowCaption();
     if (!configured_) {
         return;
     }

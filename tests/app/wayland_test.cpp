@@ -99,7 +99,7 @@ TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRateEveryFrame) 
     const double perSecond = static_cast<double>(titles.size() - before) / seconds;
     EXPECT_GT(perSecond, 60);
     EXPECT_LT(perSecond, 140);
-    EXPECT_NEAR(apptest::CaptionRate(titles.back()), 100, 30);
+    EXPECT_NEAR(apptest::CaptionRate(titles.back()), 100, 15);
 }
 
 TEST_F(ProgramOnWaylandTest, EndsWithinASecondWithOneLineWhenTheCompositorDies) {
