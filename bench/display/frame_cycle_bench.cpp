@@ -1,48 +1,381 @@
 // The running frame cycle of Form1 on a private Xvfb without a window
-// manager, at three window sizes. For each size, after a warm-up that is not
-// counted, it reports over a few hundred frames: the frames per second, the
-// CPU time of this process per frame (from /proc/self/schedstat: the window
-// system's and the simulation's work, the caption set every frame, and the
-// little the harness adds), the heap allocations per frame, and at the end
-// the peak resident memory.
+// manager, measured side by side with a minimal frame on the same server (a
+// 10 ms timer, one 1-pixel request, a flush). Each round measures the program
+// at three window sizes and then the minimal frame, after a warm-up that is
+// not counted; the figures are per frame, as medians over the rounds with
+// their spread: the requests and bytes sent to the server (exact, read from
+// the request stream), the CPU time of this thread and of the server (from
+// the scheduler's accounting), the heap allocations and the frame rate, and
+// the program's CPU time as a ratio to the minimal frame's in the same round,
+// which cancels most of what other work on the machine adds. Instructions in
+// user space come from two short runs of this executable under callgrind.
+//
+// Options: --rounds=N (5 by default), --no-instructions.
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
-#include <unistd.h>
+#include <string_view>
+#include <vector>
 
 #include "bench/display/counting_malloc.h"
+#include "bench/display/cpu_time.h"
+#include "bench/display/instructions.h"
+#include "bench/display/minimal_frame.h"
+#include "bench/display/x_traffic.h"
 #include "display/main_window.h"
 #include "tests/support/x_server.h"
 
 namespace {
 
-constexpr int kWarmUpFrames = 100;
-constexpr int kMeasuredFrames = 400;
-// The sizes take turns, and each keeps its best round: the figures are small
-// enough for other work on the machine to show in a single round.
-constexpr int kRounds = 5;
-
 struct Size {
     int Width, Height;
 };
-constexpr Size kSizes[] = {{960, 540}, {1920, 1080}, {3840, 2160}};
-constexpr std::size_t kSizeCount = std::size(kSizes);
 
-// Nanoseconds this process has run on a CPU; read without allocating, so
-// that the reading does not show in the allocation count.
-std::uint64_t CpuNanoseconds() {
-    char text[128] = {};
-    const int fd = open("/proc/self/schedstat", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return 0;
+// How a run goes: each round measures the program at every size in turn,
+// then the minimal frame; the first frames after every switch warm up.
+struct Plan {
+    std::vector<Size> Sizes;
+    int Rounds = 1;
+    int WarmUpFrames = 0;
+    int MeasuredFrames = 0;
+};
+
+constexpr Size kScreen{3840, 2160};
+constexpr int kDefaultRounds = 5;
+// Under callgrind a frame takes some milliseconds, and the count is exact:
+// a short run at one size is enough.
+Plan InstructionsPlan() { return {{{1920, 1080}}, 1, 20, 100}; }
+
+// What a frame costs, averaged over the frames of one measurement.
+struct FrameCost {
+    double FramesPerSecond = 0;
+    double ClientMicroseconds = 0;
+    double ServerMicroseconds = 0;
+    double Allocations = 0;
+    double Requests = 0;
+    double Bytes = 0;
+    std::array<double, 256> ByOpcode{};
+    bool Aligned = true;
+};
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Measures the frames between Begin and End. Neither allocates, so neither
+// shows in the allocation count; the readings bracket the counted work as
+// closely as they can.
+class Meter {
+  public:
+    explicit Meter(const bench::CpuTime* server) : server_(server) {}
+
+    void Begin() {
+        start_.wall = Now();
+        start_.server = server_ != nullptr ? server_->Nanoseconds() : 0;
+        bench::StartCountingX();
+        start_.allocations = bench::Allocations();
+        start_.client = client_.Nanoseconds();
+        bench::CollectInstructions(true);
     }
-    const ssize_t length = read(fd, text, sizeof text - 1);
-    close(fd);
-    return length > 0 ? std::strtoull(text, nullptr, 10) : 0;
+
+    FrameCost End(int frames) {
+        bench::CollectInstructions(false);
+        const std::uint64_t client = client_.Nanoseconds();
+        const std::uint64_t allocations = bench::Allocations();
+        const bench::XTraffic traffic = bench::StopCountingX();
+        const std::uint64_t server = server_ != nullptr ? server_->Nanoseconds() : 0;
+        const double wall = Now();
+        const double n = frames;
+        FrameCost cost;
+        cost.FramesPerSecond = n / (wall - start_.wall);
+        cost.ClientMicroseconds = static_cast<double>(client - start_.client) / n / 1000;
+        cost.ServerMicroseconds = static_cast<double>(server - start_.server) / n / 1000;
+        cost.Allocations = static_cast<double>(allocations - start_.allocations) / n;
+        cost.Requests = static_cast<double>(traffic.Requests) / n;
+        cost.Bytes = static_cast<double>(traffic.Bytes) / n;
+        for (std::size_t op = 0; op < cost.ByOpcode.size(); ++op) {
+            cost.ByOpcode[op] = static_cast<double>(traffic.ByOpcode[op]) / n;
+        }
+        cost.Aligned = traffic.Aligned;
+        return cost;
+    }
+
+  private:
+    struct Sample {
+        double wall = 0;
+        std::uint64_t server = 0, allocations = 0, client = 0;
+    };
+    const bench::CpuTime* server_;
+    const bench::CpuTime client_ = bench::CpuTime::ThisThread();
+    Sample start_;
+};
+
+// A window system to measure the program on: how to give the program's
+// window a size there, and the minimal frame on the same server.
+struct Backend {
+    std::function<void(Size)> Resize;
+    // Measures the minimal frame as the plan says; empty when there is none.
+    std::function<FrameCost(const Plan&, Meter&)> Minimal;
+};
+
+// Drives Form1 on its window through a plan. The minimal frame runs inside
+// a tick of the program's timer, while the program waits; the ticks it
+// misses meanwhile are not made up, and the next size warms up again.
+class FormRunner final : public platform::EventHandler {
+  public:
+    FormRunner(platform::Window& window, display::Form1& form, const Plan& plan,
+               const Backend& backend, Meter& meter)
+        : window_(window),
+          form_(form),
+          plan_(plan),
+          backend_(backend),
+          meter_(meter),
+          program_(plan.Sizes.size()) {}
+
+    void Load() override { form_.Load(); }
+    void Resize() override { form_.Resize(); }
+    void Timer() override {
+        if (frame_ == plan_.WarmUpFrames + plan_.MeasuredFrames) {
+            program_[size_].push_back(meter_.End(plan_.MeasuredFrames));
+            frame_ = 0;
+            if (++size_ == plan_.Sizes.size()) {
+                size_ = 0;
+                if (backend_.Minimal) {
+                    minimal_.push_back(backend_.Minimal(plan_, meter_));
+                }
+                if (++round_ == plan_.Rounds) {
+                    window_.Close();
+                    return;
+                }
+            }
+        }
+        if (frame_ == 0) {
+            backend_.Resize(plan_.Sizes[size_]);
+        }
+        if (frame_ == plan_.WarmUpFrames) {
+            meter_.Begin();
+        }
+        form_.Timer();
+        ++frame_;
+    }
+
+    // By size, then by round.
+    const std::vector<std::vector<FrameCost>>& Program() const { return program_; }
+    const std::vector<FrameCost>& Minimal() const { return minimal_; }
+
+  private:
+    platform::Window& window_;
+    display::Form1& form_;
+    const Plan& plan_;
+    const Backend& backend_;
+    Meter& meter_;
+    std::size_t size_ = 0;
+    int round_ = 0;
+    int frame_ = 0;
+    std::vector<std::vector<FrameCost>> program_;
+    std::vector<FrameCost> minimal_;
+};
+
+FrameCost MeasureMinimal(bench::MinimalXFrame& frame, const Plan& plan, Meter& meter) {
+    FrameCost cost;
+    const int end = plan.WarmUpFrames + plan.MeasuredFrames;
+    frame.Run(end, [&](int f) {
+        if (f == plan.WarmUpFrames) {
+            meter.Begin();
+        } else if (f == end) {
+            cost = meter.End(plan.MeasuredFrames);
+        }
+    });
+    return cost;
+}
+
+struct Measurements {
+    std::vector<std::vector<FrameCost>> Program;  // by size, then by round
+    std::vector<FrameCost> Minimal;               // by round
+};
+
+// The program and, unless told not to, the minimal frame on the X server
+// that DISPLAY names.
+Measurements MeasureOnX(const Plan& plan, const bench::CpuTime* serverCpu, bool withMinimal) {
+    const std::string display = std::getenv("DISPLAY");
+    platform::SteadyClock clock;
+    const platform::NumberFormat format;
+    const auto window = platform::OpenWindow(display::kForm1Design);
+    display::Form1 form(*window, clock, format);
+    const testsupport::XClient client(display);
+    std::optional<xcb_window_t> id;
+    // Made at its first round, so that its window is above the program's.
+    std::unique_ptr<bench::MinimalXFrame> minimal;
+    Backend backend;
+    backend.Resize = [&](Size size) {
+        if (!id) {
+            id = client.FindWindow(display::kForm1Design.Class, std::chrono::seconds(5));
+        }
+        if (id) {
+            client.Resize(*id, size.Width, size.Height);
+        }
+    };
+    if (withMinimal) {
+        backend.Minimal = [&](const Plan& p, Meter& meter) {
+            if (!minimal) {
+                minimal = std::make_unique<bench::MinimalXFrame>(display);
+            }
+            return MeasureMinimal(*minimal, p, meter);
+        };
+    }
+    Meter meter(serverCpu);
+    FormRunner runner(*window, form, plan, backend, meter);
+    window->Run(runner);
+    return {runner.Program(), runner.Minimal()};
+}
+
+// ---- Figures ----------------------------------------------------------------
+
+struct Spread {
+    double Median = 0, Min = 0, Max = 0;
+};
+
+Spread Of(std::vector<double> values) {
+    if (values.empty()) {
+        return {};
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+template <class Field>
+Spread Of(const std::vector<FrameCost>& rounds, Field field) {
+    std::vector<double> values;
+    values.reserve(rounds.size());
+    for (const FrameCost& cost : rounds) {
+        values.push_back(field(cost));
+    }
+    return Of(std::move(values));
+}
+
+// "12.3 [11.9-13.0]", in a field of the given width.
+std::string Format(const Spread& s, int decimals, int width) {
+    std::array<char, 96> text{};
+    const int length = std::snprintf(text.data(), text.size(), "%.*f [%.*f-%.*f]", decimals,
+                                     s.Median, decimals, s.Min, decimals, s.Max);
+    std::string out(text.data(), static_cast<std::size_t>(std::max(0, length)));
+    if (static_cast<int>(out.size()) < width) {
+        out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
+    }
+    return out;
+}
+
+std::string SizeName(Size size) {
+    return std::to_string(size.Width) + "x" + std::to_string(size.Height);
+}
+
+void PrintRow(const std::string& name, const std::vector<FrameCost>& rounds) {
+    std::printf(
+        "%-17s%s%s%s%s%s%s\n", name.c_str(),
+        Format(Of(rounds, [](const FrameCost& c) { return c.Requests; }), 2, 20).c_str(),
+        Format(Of(rounds, [](const FrameCost& c) { return c.Bytes; }), 1, 21).c_str(),
+        Format(Of(rounds, [](const FrameCost& c) { return c.ClientMicroseconds; }), 1, 19).c_str(),
+        Format(Of(rounds, [](const FrameCost& c) { return c.ServerMicroseconds; }), 1, 19).c_str(),
+        Format(Of(rounds, [](const FrameCost& c) { return c.Allocations; }), 2, 18).c_str(),
+        Format(Of(rounds, [](const FrameCost& c) { return c.FramesPerSecond; }), 1, 20).c_str());
+}
+
+// The requests of a frame by kind, averaged over all rounds.
+void PrintKinds(const std::string& name, const std::vector<FrameCost>& rounds) {
+    std::printf("  %-18s", name.c_str());
+    for (std::size_t op = 0; op < 256; ++op) {
+        double sum = 0;
+        for (const FrameCost& cost : rounds) {
+            sum += cost.ByOpcode[op];
+        }
+        if (sum == 0) {
+            continue;
+        }
+        const char* kind = bench::RequestName(static_cast<std::uint8_t>(op));
+        const std::string label = kind != nullptr ? kind : "opcode " + std::to_string(op);
+        std::printf(" %s %.2f", label.c_str(), sum / static_cast<double>(rounds.size()));
+    }
+    std::printf("\n");
+}
+
+void Print(const Plan& plan, const Measurements& m) {
+    std::printf(
+        "Frame cycle on Xvfb %dx%d, no window manager: %d rounds of %d frames after %d of "
+        "warm-up.\nPer frame, median [min-max] over the rounds:\n\n",
+        kScreen.Width, kScreen.Height, plan.Rounds, plan.MeasuredFrames, plan.WarmUpFrames);
+    std::printf("%-18s%20s%21s%19s%19s%18s%20s\n", "frame", "requests", "bytes", "client us",
+                "server us", "allocations", "frames/s");
+    for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
+        PrintRow("program " + SizeName(plan.Sizes[s]), m.Program[s]);
+    }
+    PrintRow("minimal", m.Minimal);
+
+    std::printf("\nprogram / minimal frame, CPU time in the same round:\n");
+    std::printf("%-18s%20s%20s\n", "", "client", "server");
+    for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
+        std::vector<double> client, server;
+        for (std::size_t r = 0; r < m.Minimal.size() && r < m.Program[s].size(); ++r) {
+            client.push_back(m.Program[s][r].ClientMicroseconds / m.Minimal[r].ClientMicroseconds);
+            server.push_back(m.Program[s][r].ServerMicroseconds / m.Minimal[r].ServerMicroseconds);
+        }
+        std::printf("%-18s%s%s\n", ("program " + SizeName(plan.Sizes[s])).c_str(),
+                    Format(Of(client), 2, 20).c_str(), Format(Of(server), 2, 20).c_str());
+    }
+
+    std::printf("\nrequests per frame by kind:\n");
+    for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
+        PrintKinds("program " + SizeName(plan.Sizes[s]), m.Program[s]);
+    }
+    PrintKinds("minimal", m.Minimal);
+
+    bool aligned = true;
+    for (const auto& rounds : m.Program) {
+        for (const FrameCost& cost : rounds) {
+            aligned = aligned && cost.Aligned;
+        }
+    }
+    for (const FrameCost& cost : m.Minimal) {
+        aligned = aligned && cost.Aligned;
+    }
+    if (!aligned) {
+        std::printf("WARNING: a request stream was cut mid-request; the counts are unreliable\n");
+    }
+}
+
+// Instructions per frame of a run of this executable under callgrind, in
+// the given role; a note in place of the figure when there is none.
+std::optional<double> InstructionsPerFrame(std::string_view role, std::string& problem) {
+    const auto total =
+        bench::CountInstructions({"--instructions-of=" + std::string(role)}, problem);
+    if (!total) {
+        return std::nullopt;
+    }
+    return static_cast<double>(*total) / InstructionsPlan().MeasuredFrames;
+}
+
+void PrintInstructions() {
+    std::string problem;
+    const auto program = InstructionsPerFrame("program", problem);
+    const auto minimal = program ? InstructionsPerFrame("minimal", problem) : std::nullopt;
+    std::printf("\ninstructions per frame in user space (callgrind, %d frames at %s):\n",
+                InstructionsPlan().MeasuredFrames, SizeName(InstructionsPlan().Sizes[0]).c_str());
+    if (!program || !minimal) {
+        std::printf("  not measured: %s\n", problem.c_str());
+        return;
+    }
+    std::printf("  program %.0f, minimal %.0f, program / minimal %.2f\n", *program, *minimal,
+                *program / *minimal);
 }
 
 long PeakResidentKiB() {
@@ -55,94 +388,58 @@ long PeakResidentKiB() {
     return -1;
 }
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-struct Result {
-    Size size;
-    double framesPerSecond, cpuMicroseconds, allocationsPerFrame;
-};
-
-// Drives Form1 through the sizes: resize, warm up, measure, next.
-class Runner final : public platform::EventHandler {
-  public:
-    Runner(platform::Window& window, display::Form1& form, testsupport::XClient& client)
-        : window_(window), form_(form), client_(client) {}
-
-    void Load() override { form_.Load(); }
-    void Resize() override { form_.Resize(); }
-    void Timer() override {
-        form_.Timer();
-        if (frame_ == 0) {
-            if (id_ == XCB_NONE) {
-                id_ = client_.FindWindow("gravity", std::chrono::seconds(5)).value_or(XCB_NONE);
-            }
-            const Size size = kSizes[run_ % kSizeCount];
-            client_.Resize(id_, size.Width, size.Height);
-        }
-        if (frame_ == kWarmUpFrames) {
-            start_ = Sample();
-        }
-        if (frame_ == kWarmUpFrames + kMeasuredFrames) {
-            const Sample end = Sample();
-            const double frames = kMeasuredFrames;
-            const Result result{kSizes[run_ % kSizeCount], frames / (end.wall - start_.wall),
-                                static_cast<double>(end.cpu - start_.cpu) / frames / 1000.0,
-                                static_cast<double>(end.allocations - start_.allocations) / frames};
-            Result& best = best_[run_ % kSizeCount];
-            if (run_ < kSizeCount || result.cpuMicroseconds < best.cpuMicroseconds) {
-                best = result;
-            }
-            frame_ = -1;
-            if (++run_ == kRounds * kSizeCount) {
-                window_.Close();
-            }
-        }
-        ++frame_;
+// The role of a run under callgrind, on the server of the run that started
+// it: the program or the minimal frame alone, counting only measured frames.
+int RunForInstructions(std::string_view role) {
+    if (role == "program") {
+        MeasureOnX(InstructionsPlan(), nullptr, false);
+        return 0;
     }
-    const std::array<Result, kSizeCount>& Results() const { return best_; }
-
-  private:
-    struct Sample {
-        std::uint64_t allocations = bench::Allocations();
-        double wall = Now();
-        std::uint64_t cpu = CpuNanoseconds();
-    };
-
-    platform::Window& window_;
-    display::Form1& form_;
-    testsupport::XClient& client_;
-    xcb_window_t id_ = XCB_NONE;
-    std::size_t run_ = 0;
-    int frame_ = 0;
-    Sample start_;
-    std::array<Result, kSizeCount> best_{};
-};
+    if (role == "minimal") {
+        Meter meter(nullptr);
+        bench::MinimalXFrame frame(std::getenv("DISPLAY"));
+        MeasureMinimal(frame, InstructionsPlan(), meter);
+        return 0;
+    }
+    static_cast<void>(
+        std::fprintf(stderr, "unknown role %.*s\n", static_cast<int>(role.size()), role.data()));
+    return 2;
+}
 
 }  // namespace
 
-int main() {
-    testsupport::XServer server({3840, 2160, false});
-    setenv("DISPLAY", server.Display().c_str(), 1);
-
-    platform::SteadyClock clock;
-    const platform::NumberFormat format;
-    const auto window = platform::OpenWindow(display::kForm1Design);
-    display::Form1 form(*window, clock, format);
-    testsupport::XClient client(server.Display());
-    Runner runner(*window, form, client);
-    window->Run(runner);
-
-    std::printf("%-12s %10s %14s %16s\n", "window", "frames/s", "CPU us/frame", "allocs/frame");
-    for (const Result& r : runner.Results()) {
-        std::printf("%5d x %-4d %10.1f %14.1f %16.2f\n", r.size.Width, r.size.Height,
-                    r.framesPerSecond, r.cpuMicroseconds, r.allocationsPerFrame);
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    Plan plan{{{960, 540}, {1920, 1080}, {3840, 2160}}, kDefaultRounds, 50, 300};
+    bool instructions = true;
+    for (const std::string_view argument : arguments) {
+        constexpr std::string_view kRole = "--instructions-of=";
+        constexpr std::string_view kRounds = "--rounds=";
+        if (argument.starts_with(kRole)) {
+            return RunForInstructions(argument.substr(kRole.size()));
+        }
+        if (argument.starts_with(kRounds)) {
+            const std::string_view value = argument.substr(kRounds.size());
+            std::from_chars(value.data(), value.data() + value.size(), plan.Rounds);
+            plan.Rounds = std::max(1, plan.Rounds);
+        } else if (argument == "--no-instructions") {
+            instructions = false;
+        } else {
+            static_cast<void>(std::fprintf(
+                stderr, "usage: frame_cycle_bench [--rounds=N] [--no-instructions]\n"));
+            return 2;
+        }
     }
-    const auto& results = runner.Results();
-    std::printf("CPU at 3840 x 2160 / 960 x 540: %.2f\n",
-                results[2].cpuMicroseconds / results[0].cpuMicroseconds);
-    std::printf("peak resident memory: %.1f MiB\n", static_cast<double>(PeakResidentKiB()) / 1024);
+
+    const testsupport::XServer server({kScreen.Width, kScreen.Height, false});
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    const bench::CpuTime serverCpu = bench::CpuTime::Process(server.Pid());
+    const Measurements measurements = MeasureOnX(plan, &serverCpu, true);
+    Print(plan, measurements);
+    if (instructions) {
+        PrintInstructions();
+    }
+    std::printf("\npeak resident memory: %.1f MiB\n",
+                static_cast<double>(PeakResidentKiB()) / 1024);
     return 0;
 }

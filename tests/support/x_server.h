@@ -42,6 +42,8 @@ class XServer {
     // The authority file of a server started with RequireCookie; empty
     // otherwise.
     const std::string& AuthorityFile() const { return authorityFile_; }
+    // The server's process, to read what it costs.
+    pid_t Pid() const { return server_->Pid(); }
     void StartWindowManager();
     void StopWindowManager();
     // Ends the server at once, as a crash would.

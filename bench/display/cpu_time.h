@@ -1,0 +1,34 @@
+// CPU time of a thread or of every thread of a process, from the scheduler's
+// own accounting in /proc, read without allocating.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace bench {
+
+class CpuTime {
+  public:
+    // The calling thread.
+    static CpuTime ThisThread();
+    // Every thread that the process has now (a server starts its threads
+    // early, so they are all there once it accepts clients).
+    static CpuTime Process(pid_t pid);
+
+    CpuTime(const CpuTime&) = delete;
+    CpuTime& operator=(const CpuTime&) = delete;
+    CpuTime(CpuTime&& other) noexcept;
+    CpuTime& operator=(CpuTime&&) = delete;
+    ~CpuTime();
+
+    // Nanoseconds run on a CPU so far.
+    std::uint64_t Nanoseconds() const;
+
+  private:
+    explicit CpuTime(const std::vector<std::string>& paths);
+    std::vector<int> fds_;  // one schedstat file per thread, kept open
+};
+
+}  // namespace bench
