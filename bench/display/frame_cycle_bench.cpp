@@ -10,7 +10,14 @@
 // which cancels most of what other work on the machine adds. Instructions in
 // user space come from two short runs of this executable under callgrind.
 //
-// Options: --rounds=N (5 by default), --no-instructions.
+// The same frame runs on a private headless weston (pixman renderer) too,
+// maximised at each size under libdecor's own title bar, whose redraw for
+// the caption of every frame is part of the cost; the compositor's CPU time
+// stands where the X server's does. Allocations are split there into the
+// program's own, libwayland's (one per message it sends or reads) and the
+// rest (libdecor and the libraries its title bar draws with).
+//
+// Options: --rounds=N (5 by default), --no-instructions, --no-weston.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -31,6 +38,7 @@
 #include "bench/display/minimal_frame.h"
 #include "bench/display/x_traffic.h"
 #include "display/main_window.h"
+#include "tests/support/weston.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -60,6 +68,8 @@ struct FrameCost {
     double ClientMicroseconds = 0;
     double ServerMicroseconds = 0;
     double Allocations = 0;
+    double OwnAllocations = 0;
+    double WaylandAllocations = 0;
     double Requests = 0;
     double Bytes = 0;
     std::array<double, 256> ByOpcode{};
@@ -83,6 +93,8 @@ class Meter {
         start_.server = server_ != nullptr ? server_->Nanoseconds() : 0;
         bench::StartCountingX();
         start_.allocations = bench::Allocations();
+        start_.own = bench::OwnAllocations();
+        start_.wayland = bench::WaylandAllocations();
         start_.client = client_.Nanoseconds();
         bench::CollectInstructions(true);
     }
@@ -91,6 +103,8 @@ class Meter {
         bench::CollectInstructions(false);
         const std::uint64_t client = client_.Nanoseconds();
         const std::uint64_t allocations = bench::Allocations();
+        const std::uint64_t own = bench::OwnAllocations();
+        const std::uint64_t wayland = bench::WaylandAllocations();
         const bench::XTraffic traffic = bench::StopCountingX();
         const std::uint64_t server = server_ != nullptr ? server_->Nanoseconds() : 0;
         const double wall = Now();
@@ -100,6 +114,8 @@ class Meter {
         cost.ClientMicroseconds = static_cast<double>(client - start_.client) / n / 1000;
         cost.ServerMicroseconds = static_cast<double>(server - start_.server) / n / 1000;
         cost.Allocations = static_cast<double>(allocations - start_.allocations) / n;
+        cost.OwnAllocations = static_cast<double>(own - start_.own) / n;
+        cost.WaylandAllocations = static_cast<double>(wayland - start_.wayland) / n;
         cost.Requests = static_cast<double>(traffic.Requests) / n;
         cost.Bytes = static_cast<double>(traffic.Bytes) / n;
         for (std::size_t op = 0; op < cost.ByOpcode.size(); ++op) {
@@ -112,7 +128,7 @@ class Meter {
   private:
     struct Sample {
         double wall = 0;
-        std::uint64_t server = 0, allocations = 0, client = 0;
+        std::uint64_t server = 0, allocations = 0, own = 0, wayland = 0, client = 0;
     };
     const bench::CpuTime* server_;
     const bench::CpuTime client_ = bench::CpuTime::ThisThread();
@@ -201,6 +217,7 @@ FrameCost MeasureMinimal(bench::MinimalXFrame& frame, const Plan& plan, Meter& m
 struct Measurements {
     std::vector<std::vector<FrameCost>> Program;  // by size, then by round
     std::vector<FrameCost> Minimal;               // by round
+    std::vector<std::vector<FrameCost>> Weston;   // by size, then by round
 };
 
 // The program and, unless told not to, the minimal frame on the X server
@@ -235,7 +252,32 @@ Measurements MeasureOnX(const Plan& plan, const bench::CpuTime* serverCpu, bool 
     Meter meter(serverCpu);
     FormRunner runner(*window, form, plan, backend, meter);
     window->Run(runner);
-    return {runner.Program(), runner.Minimal()};
+    return {runner.Program(), runner.Minimal(), {}};
+}
+
+// The program alone on a weston of its own for each size: the window is
+// maximised, and a Wayland client cannot be resized from outside, so the
+// output is the size plus the title bar.
+std::vector<std::vector<FrameCost>> MeasureOnWeston(const Plan& plan) {
+    constexpr int kTitleBar = 24;  // libdecor's, on weston
+    std::vector<std::vector<FrameCost>> bySize;
+    for (const Size size : plan.Sizes) {
+        const testsupport::Weston weston({.Width = size.Width, .Height = size.Height + kTitleBar});
+        weston.BecomeClient();
+        const bench::CpuTime serverCpu = bench::CpuTime::Process(weston.Pid());
+        platform::SteadyClock clock;
+        const platform::NumberFormat format;
+        const auto window = platform::OpenWindow(display::kForm1Design);
+        display::Form1 form(*window, clock, format);
+        const Plan one{{size}, plan.Rounds, plan.WarmUpFrames, plan.MeasuredFrames};
+        Backend backend;
+        backend.Resize = [](Size) {};
+        Meter meter(&serverCpu);
+        FormRunner runner(*window, form, one, backend, meter);
+        window->Run(runner);
+        bySize.push_back(runner.Program()[0]);
+    }
+    return bySize;
 }
 
 // ---- Figures ----------------------------------------------------------------
@@ -280,11 +322,14 @@ std::string SizeName(Size size) {
     return std::to_string(size.Width) + "x" + std::to_string(size.Height);
 }
 
-void PrintRow(const std::string& name, const std::vector<FrameCost>& rounds) {
+// Requests and bytes are read from the X request stream only.
+void PrintRow(const std::string& name, const std::vector<FrameCost>& rounds, bool x = true) {
     std::printf(
         "%-17s%s%s%s%s%s%s\n", name.c_str(),
-        Format(Of(rounds, [](const FrameCost& c) { return c.Requests; }), 2, 20).c_str(),
-        Format(Of(rounds, [](const FrameCost& c) { return c.Bytes; }), 1, 21).c_str(),
+        x ? Format(Of(rounds, [](const FrameCost& c) { return c.Requests; }), 2, 20).c_str()
+          : "                   -",
+        x ? Format(Of(rounds, [](const FrameCost& c) { return c.Bytes; }), 1, 21).c_str()
+          : "                    -",
         Format(Of(rounds, [](const FrameCost& c) { return c.ClientMicroseconds; }), 1, 19).c_str(),
         Format(Of(rounds, [](const FrameCost& c) { return c.ServerMicroseconds; }), 1, 19).c_str(),
         Format(Of(rounds, [](const FrameCost& c) { return c.Allocations; }), 2, 18).c_str(),
@@ -309,10 +354,33 @@ void PrintKinds(const std::string& name, const std::vector<FrameCost>& rounds) {
     std::printf("\n");
 }
 
+void PrintWeston(const Plan& plan, const std::vector<std::vector<FrameCost>>& bySize) {
+    for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
+        PrintRow("weston " + SizeName(plan.Sizes[s]), bySize[s], false);
+    }
+    std::printf("\nallocations per frame on weston, by who called malloc:\n");
+    std::printf("%-18s%20s%20s%20s\n", "", "program", "libwayland", "others");
+    for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
+        const auto& rounds = bySize[s];
+        std::printf(
+            "%-18s%s%s%s\n", ("weston " + SizeName(plan.Sizes[s])).c_str(),
+            Format(Of(rounds, [](const FrameCost& c) { return c.OwnAllocations; }), 2, 20).c_str(),
+            Format(Of(rounds, [](const FrameCost& c) { return c.WaylandAllocations; }), 2, 20)
+                .c_str(),
+            Format(Of(rounds,
+                      [](const FrameCost& c) {
+                          return c.Allocations - c.OwnAllocations - c.WaylandAllocations;
+                      }),
+                   2, 20)
+                .c_str());
+    }
+}
+
 void Print(const Plan& plan, const Measurements& m) {
     std::printf(
-        "Frame cycle on Xvfb %dx%d, no window manager: %d rounds of %d frames after %d of "
-        "warm-up.\nPer frame, median [min-max] over the rounds:\n\n",
+        "Frame cycle on Xvfb %dx%d, no window manager, and on headless weston (pixman) at "
+        "each size, maximised: %d rounds of %d frames after %d of warm-up.\nPer frame, median "
+        "[min-max] over the rounds (on weston, server us is the compositor's):\n\n",
         kScreen.Width, kScreen.Height, plan.Rounds, plan.MeasuredFrames, plan.WarmUpFrames);
     std::printf("%-18s%20s%21s%19s%19s%18s%20s\n", "frame", "requests", "bytes", "client us",
                 "server us", "allocations", "frames/s");
@@ -320,6 +388,9 @@ void Print(const Plan& plan, const Measurements& m) {
         PrintRow("program " + SizeName(plan.Sizes[s]), m.Program[s]);
     }
     PrintRow("minimal", m.Minimal);
+    if (!m.Weston.empty()) {
+        PrintWeston(plan, m.Weston);
+    }
 
     std::printf("\nprogram / minimal frame, CPU time in the same round:\n");
     std::printf("%-18s%20s%20s\n", "", "client", "server");
@@ -412,6 +483,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     Plan plan{{{960, 540}, {1920, 1080}, {3840, 2160}}, kDefaultRounds, 50, 300};
     bool instructions = true;
+    bool weston = true;
     for (const std::string_view argument : arguments) {
         constexpr std::string_view kRole = "--instructions-of=";
         constexpr std::string_view kRounds = "--rounds=";
@@ -424,9 +496,12 @@ int main(int argc, char** argv) {
             plan.Rounds = std::max(1, plan.Rounds);
         } else if (argument == "--no-instructions") {
             instructions = false;
+        } else if (argument == "--no-weston") {
+            weston = false;
         } else {
             static_cast<void>(std::fprintf(
-                stderr, "usage: frame_cycle_bench [--rounds=N] [--no-instructions]\n"));
+                stderr,
+                "usage: frame_cycle_bench [--rounds=N] [--no-instructions] [--no-weston]\n"));
             return 2;
         }
     }
@@ -434,7 +509,11 @@ int main(int argc, char** argv) {
     const testsupport::XServer server({kScreen.Width, kScreen.Height, false});
     setenv("DISPLAY", server.Display().c_str(), 1);
     const bench::CpuTime serverCpu = bench::CpuTime::Process(server.Pid());
-    const Measurements measurements = MeasureOnX(plan, &serverCpu, true);
+    bench::AttributeAllocations();
+    Measurements measurements = MeasureOnX(plan, &serverCpu, true);
+    if (weston) {
+        measurements.Weston = MeasureOnWeston(plan);
+    }
     Print(plan, measurements);
     if (instructions) {
         PrintInstructions();

@@ -31,6 +31,7 @@ class Weston {
     // For WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
     const std::string& Socket() const { return socket_; }
     const std::string& RuntimeDirectory() const { return runtime_; }
+    pid_t Pid() const { return server_->Pid(); }
     // The environment of a client of this compositor, and of no X display.
     std::map<std::string, std::optional<std::string>> ClientEnvironment() const;
     // Makes this process such a client.
