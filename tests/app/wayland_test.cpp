@@ -1,12 +1,14 @@
 // The program as a user runs it on a Wayland desktop: the built binary on a
 // private weston with no X display, looked at through the compositor's
 // screenshots and its protocol log; and the choice between Wayland and X.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <regex>
 #include <signal.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,7 +101,15 @@ TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRateEveryFrame) 
     const double perSecond = static_cast<double>(titles.size() - before) / seconds;
     EXPECT_GT(perSecond, 60);
     EXPECT_LT(perSecond, 140);
-    EXPECT_NEAR(apptest::CaptionRate(titles.back()), 100, 15);
+    // One frame's rate jitters with the timer; the middle one is the pace.
+    std::vector<double> rates;
+    for (std::size_t i = before; i < titles.size(); ++i) {
+        rates.push_back(apptest::CaptionRate(titles[i]));
+    }
+    ASSERT_FALSE(rates.empty());
+    std::nth_element(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(rates.size() / 2),
+                     rates.end());
+    EXPECT_NEAR(rates[rates.size() / 2], 100, 10);
 }
 
 TEST_F(ProgramOnWaylandTest, EndsWithinASecondWithOneLineWhenTheCompositorDies) {
