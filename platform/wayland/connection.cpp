@@ -76,10 +76,10 @@ std::unique_ptr<Connection> Connection::Open(std::string& problem) {
         if (set == nullptr || *set == '\0') {
             problem = "no Wayland compositor (WAYLAND_DISPLAY is not set)";
         } else {
-            problem = "no Wayland compositor at " + name + " (" +
-                      (LibraryMessage().empty() ? std::string(std::strerror(errno))
-                                                : LibraryMessage()) +
-                      ")";
+            problem =
+                "no Wayland compositor at " + name + " (" +
+                (LibraryMessage().empty() ? std::string(std::strerror(errno)) : LibraryMessage()) +
+                ")";
         }
         return nullptr;
     }

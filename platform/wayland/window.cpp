@@ -1,7 +1,7 @@
-// The window system on Wayland: the window is a wl_surface that libdecor
-// decorates (the compositor's own title bar where it offers one, libdecor's
-// where it does not), and the drawing surfaces are images in the program's
-// own memory, composed by the shared layer stack. A repaint composes the
+// The window on Wayland: a wl_surface that libdecor decorates (the
+// compositor's own title bar where it offers one, libdecor's where it does
+// not), its surfaces and timer, and the event loop. The drawing surfaces are
+// images in the program's own memory, composed by the shared layer stack. A repaint composes the
 // rectangles that changed into a free shared-memory buffer and hands it to
 // the compositor with just those rectangles damaged.
 //
@@ -21,8 +21,6 @@
 #include <optional>
 #include <poll.h>
 #include <string>
-#include <sys/timerfd.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 #include <wayland-client.h>
@@ -35,6 +33,7 @@
 #include "platform/wayland/connection.h"
 #include "platform/wayland/pixel_image.h"
 #include "platform/wayland/shm_pool.h"
+#include "platform/wayland/surface.h"
 
 namespace platform::wayland {
 namespace {
@@ -51,38 +50,6 @@ struct LibdecorDeleter {
 };
 struct FrameDeleter {
     void operator()(libdecor_frame* frame) const { libdecor_frame_unref(frame); }
-};
-
-class WaylandWindow;
-
-// ---- Surfaces -------------------------------------------------------------
-
-class WaylandSurface final : public Surface, public InspectableSurface {
-  public:
-    WaylandSurface(WaylandWindow& window, Rect bounds, Rgb background, BorderStyle border,
-                   bool visible);
-    ~WaylandSurface() override;
-
-    void SetBounds(int left, int top, int width, int height) override;
-    void SetVisible(bool visible) override;
-    void BringToFront() override;
-    int InnerWidth() const override { return layer_.InnerWidth(); }
-    int InnerHeight() const override { return layer_.InnerHeight(); }
-    void DrawCircle(float x, float y, float radius, Rgb colour) override;
-    Image CaptureInner() const override { return image_.Span().ToImage(); }
-
-    const Layer& Record() const { return layer_; }
-    // The image behind a layer of this window.
-    static const PixelSpan& PixelsOf(const Layer& layer) {
-        return reinterpret_cast<const WaylandSurface*>(layer.Handle)->image_.Span();
-    }
-
-  private:
-    void ResizeImage();
-
-    WaylandWindow& window_;
-    Layer layer_;
-    PixelImage image_;
 };
 
 // ---- The window -----------------------------------------------------------
@@ -105,9 +72,6 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     void Close() override { closing_ = true; }
     Image CaptureClient() const override;
     RepaintStatistics LastRepaintStatistics() const override { return layers_->LastRepaint(); }
-
-    // For the surfaces.
-    LayerStack& Layers() { return *layers_; }
 
     // libdecor's and libwayland's callbacks.
     static void Configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data);
@@ -345,12 +309,13 @@ void WaylandWindow::ShowCaption() {
 std::unique_ptr<Surface> WaylandWindow::CreateSurface(const SurfaceDesign& design) {
     const Rect bounds{Pixels(design.LeftTwips), Pixels(design.TopTwips), Pixels(design.WidthTwips),
                       Pixels(design.HeightTwips)};
-    return std::make_unique<WaylandSurface>(*this, bounds, design.Background, design.Border, true);
+    return std::make_unique<WaylandSurface>(*layers_, bounds, design.Background, design.Border,
+                                            true);
 }
 
 std::unique_ptr<Surface> WaylandWindow::CopySurface(const Surface& original) {
     const Layer& from = dynamic_cast<const WaylandSurface&>(original).Record();
-    return std::make_unique<WaylandSurface>(*this, from.Bounds, from.Background, from.Border,
+    return std::make_unique<WaylandSurface>(*layers_, from.Bounds, from.Background, from.Border,
                                             false);
 }
 
@@ -509,54 +474,6 @@ void WaylandWindow::ApplyPendingSize() {
     }
     handler_->Resize();
     timer_.Start();
-}
-
-// ---- Surfaces, continued --------------------------------------------------
-
-WaylandSurface::WaylandSurface(WaylandWindow& window, Rect bounds, Rgb background,
-                               BorderStyle border, bool visible)
-    : window_(window), layer_{bounds, background, border, visible} {
-    layer_.Bounds.W = std::max(0, layer_.Bounds.W);
-    layer_.Bounds.H = std::max(0, layer_.Bounds.H);
-    layer_.Handle = reinterpret_cast<std::uintptr_t>(this);
-    ResizeImage();
-    window_.Layers().Attach(layer_);
-}
-
-WaylandSurface::~WaylandSurface() { window_.Layers().Detach(layer_); }
-
-void WaylandSurface::SetBounds(int left, int top, int width, int height) {
-    if (window_.Layers().Move(layer_, {left, top, width, height})) {
-        ResizeImage();
-    }
-}
-
-void WaylandSurface::SetVisible(bool visible) { window_.Layers().Show(layer_, visible); }
-
-void WaylandSurface::BringToFront() { window_.Layers().Raise(layer_); }
-
-// The image follows the inner size, keeping what it shows at the same inner
-// coordinates. Work only when the size changed.
-void WaylandSurface::ResizeImage() {
-    const auto [width, height] = layer_.WantedImageSize();
-    if (width == layer_.ImageWidth && height == layer_.ImageHeight) {
-        return;
-    }
-    image_.Resize(width, height, Encode(layer_.Background));
-    layer_.ImageResized(width, height);
-}
-
-void WaylandSurface::DrawCircle(float x, float y, float radius, Rgb colour) {
-    if (!layer_.HasImage()) {
-        return;
-    }
-    const std::optional<Circle> circle =
-        PlaceCircle(x, y, radius, layer_.ImageWidth, layer_.ImageHeight);
-    if (!circle) {
-        return;
-    }
-    image_.Span().DrawCircle(*circle, Encode(colour));
-    window_.Layers().Drawn(layer_, *circle, colour);
 }
 
 }  // namespace
