@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <libdecor.h>
 #include <optional>
@@ -44,6 +45,7 @@ constexpr double kTwipsPerInch = 1440;    // twips are 1/20 of a point
 constexpr double kBaseDpi = 96;           // the density of an output of scale 1
 constexpr std::size_t kMaxCaption = 255;  // bytes of the caption kept; more are cut
 constexpr std::size_t kMaxOutputsEntered = 8;
+constexpr int kScaleUnit = 120;  // scales are kept in 120ths, as wp_fractional_scale_v1 gives them
 
 struct LibdecorDeleter {
     void operator()(libdecor* context) const { libdecor_unref(context); }
@@ -60,7 +62,8 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     ~WaylandWindow() override;
 
     int Pixels(int twips) const override {
-        return static_cast<int>(std::lround(twips * kBaseDpi * scale_ / kTwipsPerInch));
+        return static_cast<int>(
+            std::lround(twips * kBaseDpi * scale_ / kScaleUnit / kTwipsPerInch));
     }
     void SetCaption(std::string_view text) override;
     int ClientWidth() const override { return layers_->Client().W; }
@@ -81,6 +84,7 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     static void LibdecorError(libdecor* context, libdecor_error error, const char* message);
     static void Enter(void* data, wl_surface* surface, wl_output* output);
     static void Leave(void* data, wl_surface* surface, wl_output* output);
+    static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
 
   private:
     // The painter, into the buffer being made; what it paints is what changed.
@@ -94,6 +98,10 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     }
 
     int CurrentScale() const;
+    // Logical pixels to the output's, as the protocol rounds them.
+    int Device(int logical) const {
+        return static_cast<int>((std::int64_t{logical} * scale_ + kScaleUnit / 2) / kScaleUnit);
+    }
     void ShowCaption();
     void ApplyPendingSize();
     void Repaint();
@@ -107,10 +115,17 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     std::unique_ptr<libdecor, LibdecorDeleter> decor_;
     std::unique_ptr<libdecor_frame, FrameDeleter> frame_;
     BufferPool buffers_;
-    int scale_ = 1;                     // device pixels to the logical pixel
-    int committedScale_ = 1;            // as the compositor was last told
-    Rect restored_;                     // the designed size, in logical pixels
-    std::optional<LayerStack> layers_;  // in device pixels
+    // A fractional scale needs the viewporter: the buffer, in the output's
+    // pixels, is shown at the logical size. Whole scales go as buffer scales.
+    Owned<wp_fractional_scale_v1> fractional_;
+    Owned<wp_viewport> viewport_;
+    int preferredScale_ = 0;                      // in 120ths, once the compositor has said
+    int scale_ = kScaleUnit;                      // device pixels to the logical pixel, in 120ths
+    int committedScale_ = 1;                      // the buffer scale the compositor was last told
+    std::pair<int, int> committedDestination_{};  // the viewport's, likewise
+    Rect restored_;                               // the designed size, in logical pixels
+    std::pair<int, int> logical_;                 // the client size, in logical pixels
+    std::optional<LayerStack> layers_;            // in device pixels
     std::array<char, kMaxCaption + 1> caption_{};
     bool captionPending_ = false;  // set, not yet given to libdecor
     std::vector<wl_output*> entered_;
@@ -165,14 +180,23 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
 
     // Until the compositor says where the window is, the largest scale of
     // all outputs is the best guess.
-    scale_ = committedScale_ = CurrentScale();
+    if (connection_->FractionalScale() != nullptr && connection_->Viewporter() != nullptr) {
+        fractional_.reset(wp_fractional_scale_manager_v1_get_fractional_scale(
+            connection_->FractionalScale(), surface_.get()));
+        static constexpr wp_fractional_scale_v1_listener kFractionalListener{PreferredScale};
+        wp_fractional_scale_v1_add_listener(fractional_.get(), &kFractionalListener, this);
+        viewport_.reset(wp_viewporter_get_viewport(connection_->Viewporter(), surface_.get()));
+    }
+    scale_ = CurrentScale();
+    committedScale_ = scale_ / kScaleUnit;
     restored_ = {
         0, 0,
         std::max(1,
                  static_cast<int>(std::lround(design.ClientWidthTwips * kBaseDpi / kTwipsPerInch))),
         std::max(
             1, static_cast<int>(std::lround(design.ClientHeightTwips * kBaseDpi / kTwipsPerInch)))};
-    layers_.emplace(Rect{0, 0, restored_.W * scale_, restored_.H * scale_});
+    logical_ = {restored_.W, restored_.H};
+    layers_.emplace(Rect{0, 0, Device(restored_.W), Device(restored_.H)});
 
     g_window = this;
     decor_.reset(libdecor_new(connection_->Display(), &g_decorInterface));
@@ -192,10 +216,14 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
     if (design.Maximised) {
         libdecor_frame_set_maximized(frame_.get());  // before the first commit
     }
-    wl_surface_set_buffer_scale(surface_.get(), scale_);
+    if (!viewport_) {
+        wl_surface_set_buffer_scale(surface_.get(), committedScale_);
+    }
 }
 
 WaylandWindow::~WaylandWindow() {
+    viewport_.reset();
+    fractional_.reset();
     frame_.reset();
     decor_.reset();
     surface_.reset();
@@ -271,17 +299,24 @@ void WaylandWindow::Leave(void* data, wl_surface*, wl_output* output) {
     self->connection_->NoteScaleChange();
 }
 
-// Pixels of the simulation are pixels of the screen: on outputs of
-// different scales, those of the largest.
+void WaylandWindow::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    auto* self = static_cast<WaylandWindow*>(data);
+    self->preferredScale_ = std::max(1, static_cast<int>(std::min<std::uint32_t>(scale, 120 * 16)));
+    self->connection_->NoteScaleChange();
+}
+
+// Pixels of the simulation are pixels of the screen: the scale the
+// compositor prefers for the window where it says so, otherwise that of the
+// outputs it is on (of different ones, the largest).
 int WaylandWindow::CurrentScale() const {
-    if (entered_.empty()) {
-        return connection_->LargestScale();
+    if (preferredScale_ > 0) {
+        return preferredScale_;
     }
-    int scale = 1;
+    int scale = entered_.empty() ? connection_->LargestScale() : 1;
     for (const wl_output* output : entered_) {
         scale = std::max(scale, connection_->ScaleOf(output));
     }
-    return scale;
+    return scale * kScaleUnit;
 }
 
 // The text goes to libdecor at the next repaint, once the event has been
@@ -363,9 +398,14 @@ void WaylandWindow::Repaint() {
     for (const Rect& r : changes_.Rects()) {
         wl_surface_damage_buffer(surface, r.X, r.Y, r.W, r.H);
     }
-    if (committedScale_ != scale_) {
-        wl_surface_set_buffer_scale(surface, scale_);
-        committedScale_ = scale_;
+    if (viewport_) {
+        if (committedDestination_ != logical_) {
+            wp_viewport_set_destination(viewport_.get(), logical_.first, logical_.second);
+            committedDestination_ = logical_;
+        }
+    } else if (committedScale_ != scale_ / kScaleUnit) {
+        committedScale_ = scale_ / kScaleUnit;
+        wl_surface_set_buffer_scale(surface, committedScale_);
     }
     wl_surface_attach(surface, buffer->Proxy.get(), 0, 0);
     wl_surface_commit(surface);
@@ -449,8 +489,7 @@ void WaylandWindow::Dispatch() {
         if (scale != scale_) {
             scale_ = scale;
             if (!pendingSize_) {
-                pendingSize_ = {layers_->Client().W / committedScale_,
-                                layers_->Client().H / committedScale_};
+                pendingSize_ = logical_;
             }
         }
     }
@@ -464,7 +503,8 @@ void WaylandWindow::ApplyPendingSize() {
     }
     const auto [width, height] = *pendingSize_;
     pendingSize_.reset();
-    const bool changed = layers_->Resize(width * scale_, height * scale_);
+    logical_ = {width, height};
+    const bool changed = layers_->Resize(Device(width), Device(height));
     if (laidOut_ && !changed) {
         return;
     }
