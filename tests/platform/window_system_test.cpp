@@ -278,6 +278,33 @@ TEST_P(WindowSystemTest, ShapesCutOffByAShrinkAreForgotten) {
     EXPECT_LE(flip.Pixels, 8 * 8);
 }
 
+// The Wayland backend draws its outlines itself; they are X's thin arcs of
+// the same boxes but for a few pixels where the two round differently (16
+// of some 1900 when this was written).
+TEST(CircleShape, IsCloseToXsThinArcOfTheSameBox) {
+    const auto draw = [](Backend backend) {
+        testsupport::SharedServer(backend).BecomeClient();
+        const auto window = platform::OpenWindow(kDesign);
+        const auto surface = window->CreateSurface(kSurface);
+        for (int i = 0; i < 12; ++i) {
+            const float r = 2.0F + 4.7F * static_cast<float>(i);
+            surface->DrawCircle(60.0F + 70.0F * static_cast<float>(i % 6),
+                                100.0F + 200.0F * static_cast<float>(i / 6), r, kWhite);
+        }
+        return platform::Capture(*surface);
+    };
+    const Image x = draw(Backend::X11);
+    const Image wayland = draw(Backend::Wayland);
+    ASSERT_EQ(x.Pixels.size(), wayland.Pixels.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < x.Pixels.size(); ++i) {
+        differ += x.Pixels[i] != wayland.Pixels[i] ? 1U : 0U;
+    }
+    const std::size_t ink = Count(x, kWhite);
+    EXPECT_GT(ink, 1000U);
+    EXPECT_LE(differ, ink / 20) << differ << " of " << ink << " pixels differ";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, WindowSystemTest, testing::ValuesIn(testsupport::kBackends),
                          [](const testing::TestParamInfo<Backend>& p) {
                              return testsupport::Name(p.param);
