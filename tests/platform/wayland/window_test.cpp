@@ -14,6 +14,7 @@
 #include "platform/window_system.h"
 #include "tests/support/weston.h"
 #include "tests/support/window_fixture.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -132,6 +133,34 @@ TEST(WaylandWindowTest, CompositorShowsWhatTheWindowComposed) {
                        }),
               "");
     EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+// The caption goes to the compositor as the title, as set, with the app id
+// of the design; past 255 bytes it is cut, never inside a character.
+TEST(WaylandWindowTest, CaptionIsTheTitleCutAtACharacter) {
+    const Weston weston;
+    weston.BecomeClient();
+    const testsupport::ProtocolLog log(weston);
+    std::string longCaption;
+    for (int i = 0; i < 200; ++i) {
+        longCaption += "\xC3\xA9";  // e acute, two bytes
+    }
+    const std::string expectedCut(longCaption.substr(0, 254));
+    {
+        const auto window =
+            platform::OpenWindow({"first caption", 13980, 11130, false, "gravity-test"});
+        ScriptedHandler handler;
+        EXPECT_EQ(RunTicks(*window, handler, 3,
+                           [&](int tick) {
+                               window->SetCaption(tick == 0 ? std::string_view("fps:100.0")
+                                                            : std::string_view(longCaption));
+                           }),
+                  "");
+    }
+    EXPECT_TRUE(testsupport::Eventually([&] { return log.Titles().size() >= 3; }));
+    const std::vector<std::string> expected{"first caption", "fps:100.0", expectedCut};
+    EXPECT_EQ(log.Titles(), expected);
+    EXPECT_EQ(log.AppIds(), std::vector<std::string>{"gravity-test"});
 }
 
 }  // namespace
