@@ -136,10 +136,18 @@ platform::Image Weston::Screenshot() const {
     return image;
 }
 
+// The stream starts once the reader has subscribed, which shows only in
+// traffic: a client of its own makes some until the log has it.
 ProtocolLog::ProtocolLog(const Weston& weston)
     : reader_({"weston-debug", "proto"}, weston.ClientEnvironment()) {
-    // The stream starts once the reader has bound the debug protocol.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
+    while (reader_.Output().find("rq wl_display@1.") == std::string::npos) {
+        if (!reader_.Running() || std::chrono::steady_clock::now() > end) {
+            throw std::runtime_error("weston-debug did not start: " + reader_.Output());
+        }
+        Answers(weston.RuntimeDirectory(), weston.Socket());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 // Requests appear as `... rq xdg_toplevel@11.set_title("text")`.
