@@ -435,10 +435,11 @@ void WaylandWindow::Run(EventHandler& handler) {
 // timers that fell due.
 void WaylandWindow::WaitForEvents() {
     wl_display* display = connection_->Display();
-    while (wl_display_prepare_read(display) != 0) {
-        if (wl_display_dispatch_pending(display) < 0) {
-            connection_->Lost();
-        }
+    // Events already queued (read while waiting for a round trip) would not
+    // wake poll: they are handled first, and the loop comes round again.
+    if (wl_display_prepare_read(display) != 0) {
+        Dispatch();
+        return;
     }
     try {
         connection_->Flush();
