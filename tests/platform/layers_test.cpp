@@ -2,7 +2,7 @@
 // each change damages, and what a repaint puts where.
 #include "platform/layers.h"
 
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -27,7 +27,8 @@ Rgb ImagePixel(int x, int y) {
 class MemoryPainter final : public platform::Painter {
   public:
     MemoryPainter(int width, int height)
-        : width_(width), pixels_(static_cast<std::size_t>(width * height), kUnpainted) {}
+        : width_(width),
+          pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kUnpainted) {}
 
     void Fill(const Rect& to, Rgb colour) override {
         EXPECT_FALSE(to.Empty());
@@ -43,17 +44,21 @@ class MemoryPainter final : public platform::Painter {
         Paint(to, [&](int x, int y) { return ImagePixel(fromX + x - to.X, fromY + y - to.Y); });
     }
 
-    Rgb At(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+    Rgb At(int x, int y) const { return pixels_[Index(x, y)]; }
     int Fills() const { return fills_; }
     int Copies() const { return copies_; }
     void ForgetCalls() { fills_ = copies_ = 0; }
 
   private:
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
+    }
     template <class Colour>
     void Paint(const Rect& to, Colour colour) {
         for (int y = to.Y; y < to.Bottom(); ++y) {
             for (int x = to.X; x < to.Right(); ++x) {
-                pixels_[static_cast<std::size_t>(y * width_ + x)] = colour(x, y);
+                pixels_[Index(x, y)] = colour(x, y);
             }
         }
     }
@@ -95,6 +100,19 @@ class LayerStackTest : public testing::Test {
                                                          : stack_.LastRepaint();
     }
 
+    struct Pixel {
+        int x, y;
+        Rgb expected;
+    };
+    // Repaints the whole window and looks at some of its pixels.
+    void ExpectWholeRepaintShows(std::initializer_list<Pixel> pixels) {
+        stack_.Damage(stack_.Client());
+        Repaint();
+        for (const Pixel& p : pixels) {
+            EXPECT_EQ(painter_.At(p.x, p.y), p.expected) << p.x << "," << p.y;
+        }
+    }
+
     platform::LayerStack stack_{Rect{0, 0, kWidth, kHeight}};
     MemoryPainter painter_{kWidth, kHeight};
     std::vector<std::unique_ptr<Layer>> layers_;
@@ -102,25 +120,22 @@ class LayerStackTest : public testing::Test {
 
 TEST_F(LayerStackTest, ComposesTheBorderTheImageAndTheFormAround) {
     Add({10, 10, 50, 40});
-    stack_.Damage(stack_.Client());
-    Repaint();
-    struct Case {
-        int x, y;
-        Rgb expected;
-    };
-    const Case cases[] = {
-        {5, 5, platform::kFormBackground},     {60, 30, platform::kFormBackground},
-        {10, 10, platform::kBorderOuterDark},  {30, 10, platform::kBorderOuterDark},
-        {10, 30, platform::kBorderOuterDark},  {11, 11, platform::kBorderInnerDark},
+    ExpectWholeRepaintShows({
+        {5, 5, platform::kFormBackground},
+        {60, 30, platform::kFormBackground},
+        {10, 10, platform::kBorderOuterDark},
+        {30, 10, platform::kBorderOuterDark},
+        {10, 30, platform::kBorderOuterDark},
+        {11, 11, platform::kBorderInnerDark},
         {59, 10, platform::kBorderOuterLight},  // the light sides own the corners
-        {10, 49, platform::kBorderOuterLight}, {59, 49, platform::kBorderOuterLight},
-        {58, 11, platform::kBorderInnerLight}, {11, 48, platform::kBorderInnerLight},
-        {58, 30, platform::kBorderInnerLight}, {12, 12, ImagePixel(0, 0)},
+        {10, 49, platform::kBorderOuterLight},
+        {59, 49, platform::kBorderOuterLight},
+        {58, 11, platform::kBorderInnerLight},
+        {11, 48, platform::kBorderInnerLight},
+        {58, 30, platform::kBorderInnerLight},
+        {12, 12, ImagePixel(0, 0)},
         {57, 47, ImagePixel(45, 35)},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(painter_.At(c.x, c.y), c.expected) << c.x << "," << c.y;
-    }
+    });
 }
 
 // A surface larger than its image (as beyond kMaxImageSide) shows its
@@ -129,19 +144,14 @@ TEST_F(LayerStackTest, BeyondTheImageLiesTheBackground) {
     const Rgb background{0, 0, 200};
     Layer& layer = Add({0, 0, 50, 40}, BorderStyle::None, true, background);
     layer.ImageResized(30, 20);
-    stack_.Damage(stack_.Client());
-    Repaint();
-    struct Case {
-        int x, y;
-        Rgb expected;
-    };
-    const Case cases[] = {
-        {29, 19, ImagePixel(29, 19)}, {30, 5, background},  {49, 39, background},
-        {5, 20, background},          {40, 30, background}, {50, 5, platform::kFormBackground},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(painter_.At(c.x, c.y), c.expected) << c.x << "," << c.y;
-    }
+    ExpectWholeRepaintShows({
+        {29, 19, ImagePixel(29, 19)},
+        {30, 5, background},
+        {49, 39, background},
+        {5, 20, background},
+        {40, 30, background},
+        {50, 5, platform::kFormBackground},
+    });
 }
 
 // The usual repaint of a frame: one copy from the front image, nothing from
@@ -188,7 +198,7 @@ TEST_F(LayerStackTest, AFlipDamagesOnlyWhereTheLayersCanDiffer) {
         Rgb upperBackground;
         std::vector<Circle> lowerInk, upperInk;
         int rectangles;
-        std::int64_t pixels;
+        int pixels;
     };
     const Case cases[] = {
         {"no ink", full, full, true, platform::kBlack, {}, {}, 0, 0},

@@ -14,6 +14,7 @@
 
 #include "platform/inspection.h"
 #include "tests/support/display_server.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -64,9 +65,9 @@ class WindowSystemTest : public testing::TestWithParam<Backend> {
             }
             tick(count++);
         };
-        testing::internal::CaptureStderr();
+        testsupport::StderrCapture errors;
         window_->Run(handler_);
-        return testing::internal::GetCapturedStderr();
+        return errors.Release();
     }
 
     std::unique_ptr<platform::Window> window_;
@@ -286,10 +287,12 @@ TEST(CircleShape, IsCloseToXsThinArcOfTheSameBox) {
         testsupport::SharedServer(backend).BecomeClient();
         const auto window = platform::OpenWindow(kDesign);
         const auto surface = window->CreateSurface(kSurface);
-        for (int i = 0; i < 12; ++i) {
-            const float r = 2.0F + 4.7F * static_cast<float>(i);
-            surface->DrawCircle(60.0F + 70.0F * static_cast<float>(i % 6),
-                                100.0F + 200.0F * static_cast<float>(i / 6), r, kWhite);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 6; ++column) {
+                const float r = 2.0F + 4.7F * static_cast<float>(6 * row + column);
+                surface->DrawCircle(60.0F + 70.0F * static_cast<float>(column),
+                                    100.0F + 200.0F * static_cast<float>(row), r, kWhite);
+            }
         }
         return platform::Capture(*surface);
     };

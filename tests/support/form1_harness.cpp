@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <gtest/gtest.h>
+#include "tests/support/stderr_capture.h"
 
 namespace testsupport {
 
@@ -44,9 +44,9 @@ void Form1Fixture::Close() {
 }
 
 std::string Form1Fixture::RunForm(Form1Harness& harness) {
-    testing::internal::CaptureStderr();
+    StderrCapture errors;
     window_->Run(harness);
-    return testing::internal::GetCapturedStderr();
+    return errors.Release();
 }
 
 platform::Image Form1Fixture::Expected() {

@@ -12,6 +12,7 @@
 
 #include "platform/inspection.h"
 #include "platform/window_system.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/weston.h"
 #include "tests/support/window_fixture.h"
 #include "tests/support/x_server.h"
@@ -41,9 +42,9 @@ std::string RunTicks(
         }
         tick(count++);
     };
-    testing::internal::CaptureStderr();
+    testsupport::StderrCapture errors;
     window.Run(handler);
-    return testing::internal::GetCapturedStderr();
+    return errors.Release();
 }
 
 struct Layout {
