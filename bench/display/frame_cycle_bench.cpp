@@ -312,9 +312,8 @@ std::string Format(const Spread& s, int decimals, int width) {
     const int length = std::snprintf(text.data(), text.size(), "%.*f [%.*f-%.*f]", decimals,
                                      s.Median, decimals, s.Min, decimals, s.Max);
     std::string out(text.data(), static_cast<std::size_t>(std::max(0, length)));
-    if (static_cast<int>(out.size()) < width) {
-        out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
-    }
+    // At least one space before it, so that a wide figure stays apart.
+    out.insert(0, static_cast<std::size_t>(std::max(1, width - static_cast<int>(out.size()))), ' ');
     return out;
 }
 
