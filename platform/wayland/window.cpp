@@ -46,6 +46,7 @@ constexpr double kBaseDpi = 96;           // the density of an output of scale 1
 constexpr std::size_t kMaxCaption = 255;  // bytes of the caption kept; more are cut
 constexpr std::size_t kMaxOutputsEntered = 8;
 constexpr int kScaleUnit = 120;  // scales are kept in 120ths, as wp_fractional_scale_v1 gives them
+constexpr int kMaxScale = 16 * kScaleUnit;  // beyond any screen; keeps sizes in range
 
 struct LibdecorDeleter {
     void operator()(libdecor* context) const { libdecor_unref(context); }
@@ -110,7 +111,6 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     void CheckFailures() const;
 
     std::unique_ptr<Connection> connection_;
-    std::string name_;
     Owned<wl_surface> surface_;
     std::unique_ptr<libdecor, LibdecorDeleter> decor_;
     std::unique_ptr<libdecor_frame, FrameDeleter> frame_;
@@ -171,15 +171,12 @@ libdecor_frame_interface g_frameInterface{WaylandWindow::Configure,
 
 WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design)
     : connection_(std::move(connection)),
-      name_(design.Class),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       buffers_(*connection_) {
     entered_.reserve(kMaxOutputsEntered);
     static constexpr wl_surface_listener kSurfaceListener{Enter, Leave};
     wl_surface_add_listener(surface_.get(), &kSurfaceListener, this);
 
-    // Until the compositor says where the window is, the largest scale of
-    // all outputs is the best guess.
     if (connection_->FractionalScale() != nullptr && connection_->Viewporter() != nullptr) {
         fractional_.reset(wp_fractional_scale_manager_v1_get_fractional_scale(
             connection_->FractionalScale(), surface_.get()));
@@ -187,14 +184,14 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
         wp_fractional_scale_v1_add_listener(fractional_.get(), &kFractionalListener, this);
         viewport_.reset(wp_viewporter_get_viewport(connection_->Viewporter(), surface_.get()));
     }
+    // Until the compositor says where the window is, the largest scale of
+    // all outputs is the best guess.
     scale_ = CurrentScale();
     committedScale_ = scale_ / kScaleUnit;
-    restored_ = {
-        0, 0,
-        std::max(1,
-                 static_cast<int>(std::lround(design.ClientWidthTwips * kBaseDpi / kTwipsPerInch))),
-        std::max(
-            1, static_cast<int>(std::lround(design.ClientHeightTwips * kBaseDpi / kTwipsPerInch)))};
+    const auto logical = [](int twips) {
+        return std::max(1, static_cast<int>(std::lround(twips * kBaseDpi / kTwipsPerInch)));
+    };
+    restored_ = {0, 0, logical(design.ClientWidthTwips), logical(design.ClientHeightTwips)};
     logical_ = {restored_.W, restored_.H};
     layers_.emplace(Rect{0, 0, Device(restored_.W), Device(restored_.H)});
 
@@ -260,9 +257,10 @@ void WaylandWindow::Configure(libdecor_frame* frame, libdecor_configuration* con
     libdecor_state* state = libdecor_state_new(width, height);
     libdecor_frame_commit(frame, state, configuration);
     libdecor_state_free(state);
-    // libdecor 0.1.1 counts its title bar only once it shows: on the first
-    // configuration the size includes it, and the window would be too tall
-    // for the compositor. Asked again, it leaves the bar out.
+    // libdecor 0.1.1 counts its own title bar only once the bar shows: the
+    // content size of the first configuration still includes it, and the
+    // window would be too tall for the compositor. Asked again, once the
+    // commit has put the bar up, it leaves the bar out.
     int content = 0, unused = 0;
     if (libdecor_configuration_get_content_size(configuration, frame, &unused, &content) &&
         content > 0 && content != height) {
@@ -301,7 +299,8 @@ void WaylandWindow::Leave(void* data, wl_surface*, wl_output* output) {
 
 void WaylandWindow::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
     auto* self = static_cast<WaylandWindow*>(data);
-    self->preferredScale_ = std::max(1, static_cast<int>(std::min<std::uint32_t>(scale, 120 * 16)));
+    self->preferredScale_ =
+        std::max(1, static_cast<int>(std::min<std::uint32_t>(scale, kMaxScale)));
     self->connection_->NoteScaleChange();
 }
 
