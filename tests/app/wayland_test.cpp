@@ -2,6 +2,7 @@
 // private weston with no X display, looked at through the compositor's
 // screenshots and its protocol log; and the choice between Wayland and X.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <regex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <xcb/xtest.h>
 
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
@@ -26,6 +28,7 @@ using testsupport::ProtocolLog;
 using testsupport::Weston;
 
 constexpr platform::Rgb kOuterDark{160, 160, 160};  // the top-left of the drawing area's border
+constexpr int kTitleBar = 24;                       // libdecor's own, on weston
 
 // The part of a screenshot from the drawing area's top-left corner on: the
 // first pixel of the border's colour down the left edge, below the title bar.
@@ -129,6 +132,50 @@ TEST_F(ProgramOnWaylandTest, EndsWithinASecondWithOneLineWhenTheCompositorDies) 
             "gravity: lost the connection to the Wayland compositor at " + weston_.Socket(), 0),
         0U)
         << output;
+}
+
+// Closed with the close button of its title bar (libdecor's own, on weston),
+// clicked as a user would: weston runs on a private X server here, which
+// gives it a pointer.
+TEST(ProgramOnWestonWithAPointerTest, ClosingTheWindowEndsWithZero) {
+    testsupport::XServer x({.Width = 1280, .Height = 800});
+    const Weston weston({.Width = 1280, .Height = 800, .XDisplay = x.Display().c_str()});
+    const ProtocolLog log(weston);
+    Process program({testsupport::ProgramPath()}, weston.ClientEnvironment());
+    ASSERT_TRUE(Eventually([&] { return AnyFrameRate(log.Titles()); }, kStartDeadline))
+        << program.Output();
+
+    // The title bar: the program's sub-surface as wide as the window and as
+    // tall as a title bar; the close button is at its right end.
+    std::optional<std::array<int, 4>> bar;
+    ASSERT_TRUE(Eventually([&] {
+        for (const auto& box : weston.SubsurfacesOf(program.Pid())) {
+            if (box[3] - box[1] == kTitleBar && box[2] - box[0] > 600) {
+                bar = box;
+            }
+        }
+        return bar.has_value();
+    }));
+    const testsupport::XClient client(x.Display());
+    xcb_connection_t* c = client.Connection();
+    const auto fake = [&](std::uint8_t type, std::uint8_t detail, int px, int py) {
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, client.Root(),
+                            static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
+        client.Sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    const int px = (*bar)[2] - kTitleBar / 2 - 4;
+    const int py = (*bar)[1] + kTitleBar / 2;
+    // weston on X moves its pointer by the distance between X's motion
+    // events: the first, to the origin, only starts the count.
+    fake(XCB_MOTION_NOTIFY, 0, 0, 0);
+    fake(XCB_MOTION_NOTIFY, 0, px, py);
+    fake(XCB_BUTTON_PRESS, 1, 0, 0);
+    fake(XCB_BUTTON_RELEASE, 1, 0, 0);
+    const auto status = program.Wait(apptest::kExitDeadline);
+    ASSERT_TRUE(status) << "still running after the close button was clicked";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program.Output(), "");
 }
 
 // Which window system the program opens on, with both to be had.

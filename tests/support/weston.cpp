@@ -1,5 +1,6 @@
 #include "tests/support/weston.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <signal.h>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -49,15 +51,18 @@ Weston::Weston(Options options) : options_(options), runtime_(MakeRuntimeDirecto
     socket_ = "gravity-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
     const std::string config = runtime_ + "/weston.ini";
     std::ofstream(config) << kConfiguration;
+    const bool onX = options.XDisplay != nullptr;
     server_ = std::make_unique<Process>(
-        std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman",
-                                 "--socket=" + socket_, "--config=" + config, "--debug",
-                                 "--width=" + std::to_string(options.Width),
+        std::vector<std::string>{"weston",
+                                 onX ? "--backend=x11-backend.so" : "--backend=headless-backend.so",
+                                 "--use-pixman", "--socket=" + socket_, "--config=" + config,
+                                 "--debug", "--width=" + std::to_string(options.Width),
                                  "--height=" + std::to_string(options.Height),
                                  "--scale=" + std::to_string(options.Scale)},
-        std::map<std::string, std::optional<std::string>>{{"XDG_RUNTIME_DIR", runtime_},
-                                                          {"WAYLAND_DISPLAY", std::nullopt},
-                                                          {"DISPLAY", std::nullopt}});
+        std::map<std::string, std::optional<std::string>>{
+            {"XDG_RUNTIME_DIR", runtime_},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"DISPLAY", onX ? std::optional<std::string>(options.XDisplay) : std::nullopt}});
     const auto end = std::chrono::steady_clock::now() + kStartDeadline;
     while (!Answers(runtime_, socket_)) {
         if (!server_->Running() || std::chrono::steady_clock::now() > end) {
@@ -138,6 +143,42 @@ platform::Image Weston::Screenshot() const {
 
 // The stream starts once the reader has subscribed, which shows only in
 // traffic: a client of its own makes some until the log has it.
+// The scene graph lists each view as "View N (role wl_subsurface, PID P,
+// ..." with its place on the next line: "position: (x1, y1) -> (x2, y2)".
+std::vector<std::array<int, 4>> Weston::SubsurfacesOf(pid_t client) const {
+    Process dump({"weston-debug", "scene-graph"}, ClientEnvironment());
+    dump.Wait(std::chrono::seconds(5));
+    const std::string text = dump.Output();
+    const std::string view = "(role wl_subsurface, PID " + std::to_string(client) + ",";
+    std::vector<std::array<int, 4>> found;
+    for (std::size_t at = text.find(view); at != std::string::npos; at = text.find(view, at + 1)) {
+        const std::size_t position = text.find("position: (", at);
+        if (position == std::string::npos) {
+            break;
+        }
+        // The four numbers of the line, whatever stands between them.
+        const std::size_t end = text.find('\n', position);
+        const char* cursor = text.c_str() + position;
+        const char* const last = text.c_str() + (end == std::string::npos ? text.size() : end);
+        std::array<int, 4> box{};
+        std::size_t numbers = 0;
+        while (numbers < box.size() && cursor < last) {
+            int value = 0;
+            const auto [next, error] = std::from_chars(cursor, last, value);
+            if (error == std::errc()) {
+                box[numbers++] = value;
+                cursor = next;
+            } else {
+                ++cursor;  // not a number: "position: (", ", ", ") -> ("
+            }
+        }
+        if (numbers == box.size()) {
+            found.push_back(box);
+        }
+    }
+    return found;
+}
+
 ProtocolLog::ProtocolLog(const Weston& weston)
     : reader_({"weston-debug", "proto"}, weston.ClientEnvironment()) {
     const auto end = std::chrono::steady_clock::now() + kStartDeadline;

@@ -4,10 +4,12 @@
 // what clients ask of it.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "platform/inspection.h"
@@ -21,6 +23,9 @@ class Weston {
         int Width = 1280;
         int Height = 800;
         int Scale = 1;
+        // An X display (":N") to run on, as a window there, taking its
+        // pointer and keyboard; none: headless, with no input at all.
+        const char* XDisplay = nullptr;
     };
     Weston() : Weston(Options{}) {}
     explicit Weston(Options options);
@@ -37,6 +42,9 @@ class Weston {
     // Makes this process such a client.
     void BecomeClient() const;
 
+    // Where the compositor shows each sub-surface of the client with this
+    // process id, in output coordinates: left, top, right, bottom.
+    std::vector<std::array<int, 4>> SubsurfacesOf(pid_t client) const;
     // The whole output as the compositor shows it.
     platform::Image Screenshot() const;
     // Ends the compositor at once, as a crash would.
