@@ -134,48 +134,111 @@ TEST_F(ProgramOnWaylandTest, EndsWithinASecondWithOneLineWhenTheCompositorDies) 
         << output;
 }
 
-// Closed with the close button of its title bar (libdecor's own, on weston),
-// clicked as a user would: weston runs on a private X server here, which
-// gives it a pointer.
-TEST(ProgramOnWestonWithAPointerTest, ClosingTheWindowEndsWithZero) {
-    testsupport::XServer x({.Width = 1280, .Height = 800});
-    const Weston weston({.Width = 1280, .Height = 800, .XDisplay = x.Display().c_str()});
-    const ProtocolLog log(weston);
-    Process program({testsupport::ProgramPath()}, weston.ClientEnvironment());
-    ASSERT_TRUE(Eventually([&] { return AnyFrameRate(log.Titles()); }, kStartDeadline))
-        << program.Output();
+// The program on a weston that runs on a private X server, which gives it a
+// pointer to click the buttons of the title bar (libdecor's own) with, as a
+// user would.
+class ProgramOnWestonWithAPointerTest : public testing::Test {
+  protected:
+    // Started when the frames are running.
+    void Start() {
+        program_.emplace(std::vector<std::string>{testsupport::ProgramPath()},
+                         weston_.ClientEnvironment());
+        ASSERT_TRUE(Eventually([&] { return AnyFrameRate(log_.Titles()); }, kStartDeadline))
+            << program_->Output();
+    }
 
-    // The title bar: the program's sub-surface as wide as the window and as
-    // tall as a title bar; the close button is at its right end.
-    std::optional<std::array<int, 4>> bar;
-    ASSERT_TRUE(Eventually([&] {
-        for (const auto& box : weston.SubsurfacesOf(program.Pid())) {
-            if (box[3] - box[1] == kTitleBar && box[2] - box[0] > 600) {
-                bar = box;
+    // Clicks the button that many buttons (each a title bar high) from the
+    // right end of the title bar: 0 closes, 1 maximises or restores.
+    void ClickButton(int fromRight) {
+        // The title bar: the program's sub-surface as tall as a title bar
+        // and wider than any of its buttons.
+        std::optional<std::array<int, 4>> bar;
+        ASSERT_TRUE(Eventually([&] {
+            for (const auto& box : weston_.SubsurfacesOf(program_->Pid())) {
+                if (box[3] - box[1] == kTitleBar && box[2] - box[0] > 300) {
+                    bar = box;
+                }
+            }
+            return bar.has_value();
+        }));
+        const int px = (*bar)[2] - kTitleBar / 2 - 4 - 32 * fromRight;
+        const int py = (*bar)[1] + kTitleBar / 2;
+        // weston on X moves its pointer by the distance between X's motion
+        // events: the first, to the origin, only starts the count.
+        Fake(XCB_MOTION_NOTIFY, 0, 0, 0);
+        Fake(XCB_MOTION_NOTIFY, 0, px, py);
+        Fake(XCB_BUTTON_PRESS, 1, 0, 0);
+        Fake(XCB_BUTTON_RELEASE, 1, 0, 0);
+    }
+
+    // The drawing area on a screenshot: where its border's outer ring, dark
+    // at the top and left, starts, and how far it runs.
+    std::optional<std::array<int, 4>> AreaOnScreen() const {
+        const platform::Image shot = weston_.Screenshot();
+        for (int y = 0; y + 1 < shot.Height; ++y) {
+            for (int x = 0; x + 1 < shot.Width; ++x) {
+                if (shot.At(x, y) != kOuterDark || shot.At(x + 1, y) != kOuterDark ||
+                    shot.At(x, y + 1) != kOuterDark) {
+                    continue;
+                }
+                int right = x, bottom = y;
+                while (right < shot.Width && shot.At(right, y) == kOuterDark) {
+                    ++right;
+                }
+                while (bottom < shot.Height && shot.At(x, bottom) == kOuterDark) {
+                    ++bottom;
+                }
+                return std::array<int, 4>{x, y, right - x + 1, bottom - y + 1};
             }
         }
-        return bar.has_value();
-    }));
-    const testsupport::XClient client(x.Display());
-    xcb_connection_t* c = client.Connection();
-    const auto fake = [&](std::uint8_t type, std::uint8_t detail, int px, int py) {
-        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, client.Root(),
+        return std::nullopt;
+    }
+
+    testsupport::XServer x_{{.Width = 1280, .Height = 800}};
+    Weston weston_{{.Width = 1280, .Height = 800, .XDisplay = x_.Display().c_str()}};
+    ProtocolLog log_{weston_};
+    testsupport::XClient client_{x_.Display()};
+    std::optional<Process> program_;
+
+  private:
+    void Fake(std::uint8_t type, std::uint8_t detail, int px, int py) const {
+        xcb_test_fake_input(client_.Connection(), type, detail, XCB_CURRENT_TIME, client_.Root(),
                             static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
-        client.Sync();
+        client_.Sync();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    };
-    const int px = (*bar)[2] - kTitleBar / 2 - 4;
-    const int py = (*bar)[1] + kTitleBar / 2;
-    // weston on X moves its pointer by the distance between X's motion
-    // events: the first, to the origin, only starts the count.
-    fake(XCB_MOTION_NOTIFY, 0, 0, 0);
-    fake(XCB_MOTION_NOTIFY, 0, px, py);
-    fake(XCB_BUTTON_PRESS, 1, 0, 0);
-    fake(XCB_BUTTON_RELEASE, 1, 0, 0);
-    const auto status = program.Wait(apptest::kExitDeadline);
+    }
+};
+
+TEST_F(ProgramOnWestonWithAPointerTest, ClosingTheWindowEndsWithZero) {
+    Start();
+    ClickButton(0);
+    const auto status = program_->Wait(apptest::kExitDeadline);
     ASSERT_TRUE(status) << "still running after the close button was clicked";
     EXPECT_EQ(*status, 0);
-    EXPECT_EQ(program.Output(), "");
+    EXPECT_EQ(program_->Output(), "");
+}
+
+// Restored with the title bar's button, the drawing area takes the designed
+// size at the output's density: the compositor lays the window out, and the
+// program follows, drawing on.
+TEST_F(ProgramOnWestonWithAPointerTest, RestoredTheAreaHasTheDesignedSize) {
+    Start();
+    const auto expect = [&](int width, int height, const char* state) {
+        std::optional<std::array<int, 4>> area;
+        EXPECT_TRUE(Eventually([&] {
+            area = AreaOnScreen();
+            return area && (*area)[2] == width && (*area)[3] == height;
+        })) << state
+            << ": the area is "
+            << (area ? std::to_string((*area)[2]) + "x" + std::to_string((*area)[3]) : "not seen");
+    };
+    expect(1280, 800 - kTitleBar, "maximised");
+    ClickButton(1);
+    expect(932, 742, "restored");
+    const auto before = log_.Titles().size();
+    EXPECT_TRUE(Eventually([&] { return log_.Titles().size() > before + 10; }))
+        << "no frames after the restore";
+    EXPECT_TRUE(program_->Running()) << program_->Output();
 }
 
 // Which window system the program opens on, with both to be had.
