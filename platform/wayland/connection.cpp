@@ -1,3 +1,4 @@
+// Connecting to the compositor, binding its globals and following its outputs' scales.
 #include "platform/wayland/connection.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Filling, copying and drawing circles on the program's own pictures.
 #include "platform/wayland/pixel_image.h"
 
 #include <algorithm>

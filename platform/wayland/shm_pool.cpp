@@ -1,3 +1,4 @@
+// Making, handing over and catching up the window's shared-memory buffers.
 #include "platform/wayland/shm_pool.h"
 
 #include <cerrno>

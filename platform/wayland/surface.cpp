@@ -1,3 +1,4 @@
+// The Wayland drawing surface: its layer, its image and the circles drawn on it.
 #include "platform/wayland/surface.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The shared Xvfb and weston of the tests, and how each shows a window's caption.
 #include "tests/support/display_server.h"
 
 #include <array>

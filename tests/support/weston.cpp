@@ -1,3 +1,4 @@
+// Starting weston for the tests, its screenshots, scene graph and protocol log.
 #include "tests/support/weston.h"
 
 #include <charconv>
