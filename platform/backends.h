@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/window_system.h"
 
@@ -10,5 +11,11 @@ namespace platform {
 // Opens a window on the X display that DISPLAY names. Throws Error, naming
 // the display, when there is none to be had.
 std::unique_ptr<Window> OpenX11Window(const WindowDesign& design);
+
+// Opens a window on the Wayland compositor that WAYLAND_DISPLAY (or the
+// default socket) names; nullptr, with the reason in problem, when no
+// compositor answers. Throws Error when one answers but the window cannot be
+// had.
+std::unique_ptr<Window> OpenWaylandWindow(const WindowDesign& design, std::string& problem);
 
 }  // namespace platform

@@ -50,6 +50,7 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work
 pids+=($!)
 wait_for "Xvfb to start" test -s "$work/display"
 export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY  # the pictures are of the program on X
 echo "Xvfb on display $DISPLAY"
 
 openbox >"$work/openbox.log" 2>&1 &

@@ -75,31 +75,37 @@ TEST(ProgramLifeTest, RunsAndClosesWithoutHomeOrXdgVariables) {
     EXPECT_EQ(program.Process().Output(), "");
 }
 
-// No display to be had at the start.
+// Neither a Wayland compositor nor an X display to be had at the start.
 struct StartFault {
     const char* Name;
     enum class Display { Unset, Given, RefusingServer } Kind;
-    const char* Value;  // of DISPLAY, for Given
+    const char* Value;    // of DISPLAY, for Given
+    const char* Wayland;  // WAYLAND_DISPLAY: a socket nobody listens on, or unset
 };
 
 const StartFault kStartFaults[] = {
-    {"DisplayUnset", StartFault::Display::Unset, nullptr},
-    {"NoServerOnTheDisplay", StartFault::Display::Given, ":9999"},
-    {"MalformedDisplayName", StartFault::Display::Given, "nodisplay"},
+    {"DisplayUnset", StartFault::Display::Unset, nullptr, nullptr},
+    {"NoServerOnTheDisplay", StartFault::Display::Given, ":9999", nullptr},
+    {"MalformedDisplayName", StartFault::Display::Given, "nodisplay", nullptr},
+    {"NoCompositorOnTheSocket", StartFault::Display::Unset, nullptr, "gravity-test-nobody"},
+    {"NeitherAnswers", StartFault::Display::Given, ":9999", "gravity-test-nobody"},
     // KNOWN PROGRAM BUG, fails for now: libxcb itself writes the server's
     // reason for refusing ("Authorization required, ...") and a blank line
     // to stderr, and the program lets it, so its one line comes third.
-    {"ServerRefusesTheConnection", StartFault::Display::RefusingServer, nullptr},
+    {"ServerRefusesTheConnection", StartFault::Display::RefusingServer, nullptr, nullptr},
 };
 
 void PrintTo(const StartFault& fault, std::ostream* out) { *out << fault.Name; }
 
 class ProgramStartFaultTest : public testing::TestWithParam<StartFault> {};
 
-TEST_P(ProgramStartFaultTest, ExitsWithOneLineNamingTheDisplay) {
+TEST_P(ProgramStartFaultTest, ExitsWithOneLineNamingBoth) {
     const StartFault& fault = GetParam();
     std::optional<XServer> server;
     Environment env;
+    env.emplace("WAYLAND_DISPLAY", fault.Wayland != nullptr
+                                       ? std::optional<std::string>(fault.Wayland)
+                                       : std::nullopt);
     std::string named;  // what the message must name
     switch (fault.Kind) {
         case StartFault::Display::Unset:
@@ -124,7 +130,11 @@ TEST_P(ProgramStartFaultTest, ExitsWithOneLineNamingTheDisplay) {
     EXPECT_NE(*status, 0);
     const std::string output = program.Output();
     EXPECT_TRUE(OneLine(output)) << output;
-    EXPECT_EQ(output.rfind("gravity: cannot open display", 0), 0U) << output;
+    EXPECT_EQ(output.rfind("gravity: cannot open a window: no Wayland compositor", 0), 0U)
+        << output;
+    const std::string socket = fault.Wayland != nullptr ? fault.Wayland : "WAYLAND_DISPLAY";
+    EXPECT_NE(output.find(socket), std::string::npos) << output << " does not name " << socket;
+    EXPECT_NE(output.find("cannot open display"), std::string::npos) << output;
     EXPECT_TRUE(NamesDisplay(output, named)) << output << " does not name " << named;
 }
 

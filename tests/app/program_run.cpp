@@ -9,7 +9,8 @@ ProgramRun::ProgramRun(const testsupport::XServer& server, const Environment& en
     : process_({testsupport::ProgramPath()},
                [&] {
                    Environment all = env;
-                   all.emplace("DISPLAY", server.Display());  // unless env sets it
+                   all.emplace("DISPLAY", server.Display());      // unless env sets it
+                   all.emplace("WAYLAND_DISPLAY", std::nullopt);  // X, not a compositor
                    return all;
                }()),
       client_(server.Display()) {}

@@ -1,21 +1,27 @@
-// Form1 and its frame on a real window, on a private Xvfb.
+// Form1 and its frame on a real window, on both backends from one fixture: a
+// private Xvfb and a private headless weston.
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "display/main_window.h"
 #include "platform/inspection.h"
 #include "tests/support/bodies.h"
+#include "tests/support/display_server.h"
 #include "tests/support/form1_harness.h"
-#include "tests/support/window_fixture.h"
 
 namespace {
 
 using platform::Image;
 using platform::kBlack;
 using platform::kWhite;
+using testsupport::Backend;
 
 // A clock that gives the readings it is told, then repeats the last.
 class ScriptedClock final : public platform::Clock {
@@ -34,13 +40,38 @@ class ScriptedClock final : public platform::Clock {
     std::deque<double> readings_;
 };
 
-class Form1Test : public testsupport::XServerTest, protected testsupport::Form1Fixture {
+std::string BackendName(const testing::TestParamInfo<Backend>& p) {
+    return testsupport::Name(p.param);
+}
+
+class Form1Test : public testing::TestWithParam<Backend>, protected testsupport::Form1Fixture {
   protected:
-    void SetUp() override { Open(clock_); }
+    void SetUp() override {
+        Server().BecomeClient();
+        Open(clock_);
+    }
     void TearDown() override { Close(); }
+    testsupport::DisplayServer& Server() const { return testsupport::SharedServer(GetParam()); }
+    // The size the maximised window is first shown at: X without a window
+    // manager keeps the designed size, weston gives its output.
+    std::pair<int, int> FirstSize() const { return Server().MaximisedSize(932, 742); }
+    // The caption under every name the server has it, if they agree.
+    std::string Caption() const {
+        const std::vector<std::string> names = Server().Captions("gravity");
+        const bool agree = std::all_of(names.begin(), names.end(),
+                                       [&](const std::string& n) { return n == names.front(); });
+        if (agree) {
+            return names.front();
+        }
+        std::string all;
+        for (const std::string& n : names) {
+            all += (all.empty() ? "" : " | ") + n;
+        }
+        return "disagree: " + all;
+    }
 };
 
-TEST_F(Form1Test, LoadBuildsTheSceneForTheDesignedSurface) {
+TEST_P(Form1Test, LoadBuildsTheSceneForTheDesignedSurface) {
     testsupport::Form1Harness harness(*window_, *form_, 1);
     harness.AfterLoad = [&] {
         simulation::Bodies expected{};
@@ -53,10 +84,10 @@ TEST_F(Form1Test, LoadBuildsTheSceneForTheDesignedSurface) {
     int resizes = 0;
     harness.AfterResize = [&] {
         ++resizes;
-        // Without a window manager the window keeps its designed size.
+        const auto [width, height] = FirstSize();
         for (const auto& surface : form_->Picture1) {
-            EXPECT_EQ(surface->InnerWidth(), 932 - 4);
-            EXPECT_EQ(surface->InnerHeight(), 742 - 4);
+            EXPECT_EQ(surface->InnerWidth(), width - 4);
+            EXPECT_EQ(surface->InnerHeight(), height - 4);
         }
     };
     harness.BeforeFrame = [&](int) { EXPECT_EQ(resizes, 1) << "laid out before the first frame"; };
@@ -69,7 +100,16 @@ struct Scene {
     std::function<void(simulation::Bodies&)> arrange;
 };
 
-class Frames : public Form1Test, public testing::WithParamInterface<Scene> {};
+class Frames : public testing::TestWithParam<std::tuple<Backend, Scene>>,
+               protected testsupport::Form1Fixture {
+  protected:
+    void SetUp() override {
+        testsupport::SharedServer(std::get<0>(GetParam())).BecomeClient();
+        Open(clock_);
+    }
+    void TearDown() override { Close(); }
+    const Scene& TheScene() const { return std::get<1>(GetParam()); }
+};
 
 // After every frame the surface behind is blank and the front one holds the
 // five circles, nothing more; the window shows the front surface, and the
@@ -77,7 +117,7 @@ class Frames : public Form1Test, public testing::WithParamInterface<Scene> {};
 TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
     constexpr int kFrames = 12;
     testsupport::Form1Harness harness(*window_, *form_, kFrames);
-    harness.AfterLoad = [&] { GetParam().arrange(form_->Bodies); };
+    harness.AfterLoad = [&] { TheScene().arrange(form_->Bodies); };
     int flips = 0;
     harness.AfterFrame = [&](int frame) {
         EXPECT_EQ(form_->SecondInFront, frame % 2 == 0 ? 1 : 0);
@@ -103,60 +143,65 @@ TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, Frames,
-    testing::Values(Scene{"Start", [](simulation::Bodies&) {}},
-                    // Circles overlapping on screen are all erased.
-                    Scene{"Overlapping",
-                          [](simulation::Bodies& bodies) {
-                              for (std::size_t n = 0; n < bodies.size(); ++n) {
-                                  bodies[n].X = 300 + 9.5 * static_cast<double>(n);
-                                  bodies[n].Y = 300 + 4.25 * static_cast<double>(n);
-                              }
-                          }},
-                    // Without motion the same circles are redrawn on alternate surfaces.
-                    Scene{"Still",
-                          [](simulation::Bodies& bodies) {
-                              for (simulation::Body& b : bodies) {
-                                  b.VX = b.VY = 0;
-                                  b.Weight = 1e-300;  // and no pull worth a pixel
-                              }
-                              bodies[0].X = 100;
-                              bodies[4].X = 700;
-                          }},
-                    // Bodies far outside the area, partly or wholly.
-                    Scene{"Outside",
-                          [](simulation::Bodies& bodies) {
-                              bodies[0].X = -20;
-                              bodies[1].X = 1e6;
-                              bodies[2].Y = 70000;
-                              bodies[3].X = -1e12;
-                              bodies[4].Y = 900;
-                          }}),
-    [](const testing::TestParamInfo<Scene>& p) { return p.param.name; });
+    testing::Combine(
+        testing::ValuesIn(testsupport::kBackends),
+        testing::Values(Scene{"Start", [](simulation::Bodies&) {}},
+                        // Circles overlapping on screen are all erased.
+                        Scene{"Overlapping",
+                              [](simulation::Bodies& bodies) {
+                                  for (std::size_t n = 0; n < bodies.size(); ++n) {
+                                      bodies[n].X = 300 + 9.5 * static_cast<double>(n);
+                                      bodies[n].Y = 300 + 4.25 * static_cast<double>(n);
+                                  }
+                              }},
+                        // Without motion the same circles are redrawn on alternate surfaces.
+                        Scene{"Still",
+                              [](simulation::Bodies& bodies) {
+                                  for (simulation::Body& b : bodies) {
+                                      b.VX = b.VY = 0;
+                                      b.Weight = 1e-300;  // and no pull worth a pixel
+                                  }
+                                  bodies[0].X = 100;
+                                  bodies[4].X = 700;
+                              }},
+                        // Bodies far outside the area, partly or wholly.
+                        Scene{"Outside",
+                              [](simulation::Bodies& bodies) {
+                                  bodies[0].X = -20;
+                                  bodies[1].X = 1e6;
+                                  bodies[2].Y = 70000;
+                                  bodies[3].X = -1e12;
+                                  bodies[4].Y = 900;
+                              }})),
+    [](const testing::TestParamInfo<std::tuple<Backend, Scene>>& p) {
+        return testsupport::Name(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+    });
 
-TEST_F(Form1Test, ResizeLaysOutBothSurfacesAndMovesNoBody) {
-    testsupport::XClient client(Server().Display());
-    const std::pair<int, int> sizes[] = {{600, 400}, {1, 1}, {3, 3}, {1500, 1000}};
+// Every layout, the first one and those of sizes given from outside (on X;
+// on Wayland only the compositor lays the window out), covers the client
+// area with both surfaces and leaves the bodies where they were.
+TEST_P(Form1Test, ResizeLaysOutBothSurfacesAndMovesNoBody) {
+    const std::pair<int, int> sizes[] = {FirstSize(), {600, 400}, {1, 1}, {3, 3}, {1500, 1000}};
     testsupport::Form1Harness harness(*window_, *form_, 40);
     simulation::Bodies beforeResize{};
-    std::size_t next = 0;
-    int laidOut = 0;
+    std::size_t asked = 1;  // the first size is not asked for
+    std::size_t laidOut = 0;
+    bool resizable = true;
     harness.BeforeFrame = [&](int frame) {
-        if (frame % 8 == 4 && next < std::size(sizes)) {
-            const auto window = client.FindWindow("gravity", std::chrono::seconds(2));
-            ASSERT_TRUE(window);
-            client.Resize(*window, sizes[next].first, sizes[next].second);
-            client.Sync();
-            ++next;
+        if (frame % 8 == 4 && asked < std::size(sizes) && resizable) {
+            resizable = Server().Resize("gravity", sizes[asked].first, sizes[asked].second);
+            asked += resizable ? 1 : 0;
         }
     };
     harness.BeforeResize = [&] { beforeResize = form_->Bodies; };
     harness.AfterResize = [&] {
-        if (next == 0) {
-            return;  // the first layout, when the window is shown
+        ASSERT_LT(laidOut, std::size(sizes));
+        if (laidOut > 0) {
+            EXPECT_TRUE(testsupport::Identical(beforeResize, form_->Bodies));
         }
-        EXPECT_TRUE(testsupport::Identical(beforeResize, form_->Bodies));
-        const auto [width, height] = sizes[next - 1];
+        const auto [width, height] = sizes[laidOut];
         EXPECT_EQ(window_->ClientWidth(), width);
+        EXPECT_EQ(window_->ClientHeight(), height);
         for (const auto& surface : form_->Picture1) {
             EXPECT_EQ(surface->InnerWidth(), std::max(0, width - 4));
             EXPECT_EQ(surface->InnerHeight(), std::max(0, height - 4));
@@ -170,10 +215,10 @@ TEST_F(Form1Test, ResizeLaysOutBothSurfacesAndMovesNoBody) {
         }
     };
     EXPECT_EQ(RunForm(harness), "");
-    EXPECT_EQ(laidOut, static_cast<int>(std::size(sizes)));
+    EXPECT_EQ(laidOut, asked);
 }
 
-TEST_F(Form1Test, CaptionShowsTheRateFromTheSecondFrame) {
+TEST_P(Form1Test, CaptionShowsTheRateFromTheSecondFrame) {
     TearDown();
     // Two readings a frame: before the caption, and after it for LastTime.
     ScriptedClock clock({100.0, 100.001,      // first frame: no rate yet
@@ -181,31 +226,24 @@ TEST_F(Form1Test, CaptionShowsTheRateFromTheSecondFrame) {
                          100.0115, 100.0116,  // no time passed: keep the text
                          100.0116 + 1 / 64.1, 200.0});
     Open(clock);
-    testsupport::XClient client(Server().Display());
     std::vector<std::string> captions;
     std::vector<std::optional<double>> lastTimes;
     testsupport::Form1Harness harness(*window_, *form_, 4);
-    const auto caption = [&] {
-        client.Sync();
-        const auto window = client.FindWindow("gravity", std::chrono::seconds(2));
-        return window ? client.StringProperty(*window, "_NET_WM_NAME") + "|" +
-                            client.StringProperty(*window, "WM_NAME")
-                      : std::string("no window");
-    };
-    harness.BeforeFrame = [&](int) { captions.push_back(caption()); };
+    harness.BeforeFrame = [&](int) { captions.push_back(Caption()); };
     harness.AfterFrame = [&](int) { lastTimes.push_back(form_->LastTime); };
     EXPECT_EQ(RunForm(harness), "");
-    captions.push_back(caption());
+    captions.push_back(Caption());
 
-    const std::vector<std::string> expected = {"Gravity ??? Tavik ???|Gravity ??? Tavik ???",
-                                               "Gravity ??? Tavik ???|Gravity ??? Tavik ???",
-                                               "fps:100.0|fps:100.0", "fps:100.0|fps:100.0",
-                                               "fps:64.1|fps:64.1"};
+    const std::vector<std::string> expected = {"Gravity ??? Tavik ???", "Gravity ??? Tavik ???",
+                                               "fps:100.0", "fps:100.0", "fps:64.1"};
     EXPECT_EQ(captions, expected);
     // LastTime is the reading taken after the caption was set.
     EXPECT_EQ(lastTimes[0], 100.001);
     EXPECT_EQ(lastTimes[1], 100.0115);
     EXPECT_EQ(lastTimes[3], 200.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Form1Test, testing::ValuesIn(testsupport::kBackends),
+                         BackendName);
 
 }  // namespace

@@ -87,6 +87,9 @@ std::string WriteAuthorityFile() {
 }  // namespace
 
 XServer::XServer(Options options) {
+    // A test that starts an X server runs the program on X, not on the
+    // compositor of the session it was started from.
+    unsetenv("WAYLAND_DISPLAY");
     if (options.RequireCookie) {
         authorityFile_ = WriteAuthorityFile();
     }

@@ -1,0 +1,209 @@
+// Connecting to the compositor, binding its globals and following its outputs' scales.
+#include "platform/wayland/connection.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string_view>
+
+#include "platform/window_system.h"
+
+namespace platform::wayland {
+namespace {
+
+// Versions bound: wl_compositor 4 has damage_buffer, wl_output 2 the scale.
+constexpr std::uint32_t kCompositorVersion = 4;
+constexpr std::uint32_t kOutputVersion = 3;
+
+// libwayland writes its complaints to stderr; the program says what went
+// wrong in one line of its own, so they are kept here instead.
+std::string& LibraryMessage() {
+    static std::string message;
+    return message;
+}
+
+// The format is libwayland's, as printf's.
+__attribute__((format(printf, 1, 0))) void KeepMessage(const char* format, va_list args) {
+    std::array<char, 512> text{};
+    static_cast<void>(std::vsnprintf(text.data(), text.size(), format, args));
+    std::string_view line(text.data());
+    if (line.starts_with("error: ")) {
+        line.remove_prefix(7);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '.')) {
+        line.remove_suffix(1);
+    }
+    LibraryMessage() = line;
+}
+
+std::string SocketName() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    return name != nullptr && *name != '\0' ? name : "wayland-0";
+}
+
+void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    std::int32_t, const char*, const char*, std::int32_t) {}
+void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void OutputDone(void* data, wl_output*) {
+    auto* output = static_cast<Output*>(data);
+    if (output->Scale != output->PendingScale) {
+        output->Scale = output->PendingScale;
+        output->Owner->NoteScaleChange();
+    }
+}
+void OutputScale(void* data, wl_output*, std::int32_t factor) {
+    static_cast<Output*>(data)->PendingScale = std::max(1, factor);
+}
+void OutputName(void*, wl_output*, const char*) {}
+void OutputDescription(void*, wl_output*, const char*) {}
+
+constexpr wl_output_listener kOutputListener{OutputGeometry, OutputMode, OutputDone,
+                                             OutputScale,    OutputName, OutputDescription};
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::Open(std::string& problem) {
+    LibraryMessage().clear();
+    wl_log_set_handler_client(KeepMessage);
+    const std::string name = SocketName();
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        const char* set = std::getenv("WAYLAND_DISPLAY");
+        if (set == nullptr || *set == '\0') {
+            problem = "no Wayland compositor (WAYLAND_DISPLAY is not set)";
+        } else {
+            problem =
+                "no Wayland compositor at " + name + " (" +
+                (LibraryMessage().empty() ? std::string(std::strerror(errno)) : LibraryMessage()) +
+                ")";
+        }
+        return nullptr;
+    }
+    std::unique_ptr<Connection> connection(new Connection(display, name));
+    connection->Roundtrip();  // the globals
+    connection->Roundtrip();  // the outputs' scales
+    if (!connection->compositor_) {
+        throw Error("the Wayland compositor at " + name + " lacks wl_compositor version " +
+                    std::to_string(kCompositorVersion));
+    }
+    if (!connection->shm_) {
+        throw Error("the Wayland compositor at " + name + " lacks wl_shm");
+    }
+    return connection;
+}
+
+Connection::Connection(wl_display* display, std::string name)
+    : display_(display), name_(std::move(name)), registry_(wl_display_get_registry(display)) {
+    static constexpr wl_registry_listener kListener{Global, GlobalRemove};
+    wl_registry_add_listener(registry_.get(), &kListener, this);
+}
+
+Connection::~Connection() {
+    outputs_.clear();
+    fractionalScale_.reset();
+    viewporter_.reset();
+    shm_.reset();
+    compositor_.reset();
+    registry_.reset();
+    wl_display_disconnect(display_);
+}
+
+void Connection::Global(void* data, wl_registry* registry, std::uint32_t name,
+                        const char* interface, std::uint32_t version) {
+    auto* self = static_cast<Connection*>(data);
+    const std::string_view which(interface);
+    if (which == wl_compositor_interface.name && version >= kCompositorVersion) {
+        self->compositor_.reset(static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, kCompositorVersion)));
+    } else if (which == wl_shm_interface.name) {
+        self->shm_.reset(
+            static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1)));
+    } else if (which == wl_output_interface.name && version >= 2) {
+        self->AddOutput(name, std::min(version, kOutputVersion));
+    } else if (which == wp_viewporter_interface.name) {
+        self->viewporter_.reset(static_cast<wp_viewporter*>(
+            wl_registry_bind(registry, name, &wp_viewporter_interface, 1)));
+    } else if (which == wp_fractional_scale_manager_v1_interface.name) {
+        self->fractionalScale_.reset(static_cast<wp_fractional_scale_manager_v1*>(
+            wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1)));
+    }
+}
+
+void Connection::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+    auto* self = static_cast<Connection*>(data);
+    const auto gone = std::erase_if(self->outputs_, [&](const auto& o) { return o->Name == name; });
+    if (gone > 0) {
+        self->scaleChanged_ = true;
+    }
+}
+
+void Connection::AddOutput(std::uint32_t name, std::uint32_t version) {
+    auto output = std::make_unique<Output>();
+    output->Owner = this;
+    output->Name = name;
+    output->Proxy.reset(static_cast<wl_output*>(
+        wl_registry_bind(registry_.get(), name, &wl_output_interface, version)));
+    wl_output_add_listener(output->Proxy.get(), &kOutputListener, output.get());
+    outputs_.push_back(std::move(output));
+}
+
+int Connection::ScaleOf(const wl_output* output) const {
+    for (const auto& o : outputs_) {
+        if (o->Proxy.get() == output) {
+            return o->Scale;
+        }
+    }
+    return 1;
+}
+
+int Connection::LargestScale() const {
+    int scale = 1;
+    for (const auto& o : outputs_) {
+        scale = std::max(scale, o->Scale);
+    }
+    return scale;
+}
+
+void Connection::Flush() const {
+    while (wl_display_flush(display_) < 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN) {
+            Lost();
+        }
+        // The socket is full: wait until the compositor has read some.
+        pollfd p{wl_display_get_fd(display_), POLLOUT, 0};
+        if (poll(&p, 1, -1) < 0 && errno != EINTR) {
+            Lost();
+        }
+        if ((p.revents & (POLLERR | POLLHUP)) != 0) {
+            Lost();
+        }
+    }
+}
+
+void Connection::Roundtrip() const {
+    if (wl_display_roundtrip(display_) < 0) {
+        Lost();
+    }
+}
+
+void Connection::Lost() const {
+    const int error = wl_display_get_error(display_);
+    std::string why = error != 0 ? std::strerror(error) : "the connection broke";
+    if (error == EPROTO) {
+        why = "protocol error";
+        if (!LibraryMessage().empty()) {
+            why += " (" + LibraryMessage() + ")";
+        }
+    }
+    throw Error("lost the connection to the Wayland compositor at " + name_ + ": " + why);
+}
+
+}  // namespace platform::wayland

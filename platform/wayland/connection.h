@@ -1,0 +1,78 @@
+// The connection to a Wayland compositor and the globals the window binds:
+// the compositor, shared memory, the outputs with their scales, and the
+// optional viewporter and fractional-scale manager.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+#include <wayland-client.h>
+
+#include "platform/wayland/proxy.h"
+
+namespace platform::wayland {
+
+class Connection;
+
+struct Output {
+    Connection* Owner = nullptr;
+    std::uint32_t Name = 0;  // of the global
+    Owned<wl_output> Proxy;
+    int Scale = 1;         // as of the last done event
+    int PendingScale = 1;  // sent, not yet done
+};
+
+class Connection {
+  public:
+    // Connects to the compositor that WAYLAND_DISPLAY names (or the default
+    // socket) and binds its globals. Returns nullptr, with the reason in
+    // problem, when no compositor answers; throws Error when one answers but
+    // lacks what the window needs.
+    static std::unique_ptr<Connection> Open(std::string& problem);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    wl_display* Display() const { return display_; }
+    wl_compositor* Compositor() const { return compositor_.get(); }
+    wl_shm* Shm() const { return shm_.get(); }
+    wp_viewporter* Viewporter() const { return viewporter_.get(); }
+    wp_fractional_scale_manager_v1* FractionalScale() const { return fractionalScale_.get(); }
+    // The socket's name, for messages.
+    const std::string& Name() const { return name_; }
+
+    // The scale of an output, 1 if it is not known; the largest of all.
+    int ScaleOf(const wl_output* output) const;
+    int LargestScale() const;
+    // Whether an output's scale changed since the last call.
+    bool TakeScaleChange() { return std::exchange(scaleChanged_, false); }
+    void NoteScaleChange() { scaleChanged_ = true; }
+
+    // Sends every request written so far. When the socket is full it waits
+    // for it to drain instead of dropping requests.
+    void Flush() const;
+    // Runs a round trip: everything sent is handled and answered.
+    void Roundtrip() const;
+    [[noreturn]] void Lost() const;
+
+  private:
+    Connection(wl_display* display, std::string name);
+    static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t version);
+    static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
+    void AddOutput(std::uint32_t name, std::uint32_t version);
+
+    wl_display* display_;
+    std::string name_;
+    Owned<wl_registry> registry_;
+    Owned<wl_compositor> compositor_;
+    Owned<wl_shm> shm_;
+    Owned<wp_viewporter> viewporter_;
+    Owned<wp_fractional_scale_manager_v1> fractionalScale_;
+    std::vector<std::unique_ptr<Output>> outputs_;
+    bool scaleChanged_ = false;
+};
+
+}  // namespace platform::wayland

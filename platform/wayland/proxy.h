@@ -1,0 +1,42 @@
+// Ownership of the objects libwayland hands out: each kind of proxy goes with
+// its own destructor request.
+#pragma once
+
+#include <memory>
+#include <wayland-client.h>
+
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+
+namespace platform::wayland {
+
+inline void DestroyProxy(wl_registry* p) { wl_registry_destroy(p); }
+inline void DestroyProxy(wl_compositor* p) { wl_compositor_destroy(p); }
+inline void DestroyProxy(wl_shm* p) { wl_shm_destroy(p); }
+inline void DestroyProxy(wl_shm_pool* p) { wl_shm_pool_destroy(p); }
+inline void DestroyProxy(wl_buffer* p) { wl_buffer_destroy(p); }
+inline void DestroyProxy(wl_surface* p) { wl_surface_destroy(p); }
+inline void DestroyProxy(wl_output* p) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(p)) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+        wl_output_release(p);
+    } else {
+        wl_output_destroy(p);
+    }
+}
+inline void DestroyProxy(wp_viewporter* p) { wp_viewporter_destroy(p); }
+inline void DestroyProxy(wp_viewport* p) { wp_viewport_destroy(p); }
+inline void DestroyProxy(wp_fractional_scale_manager_v1* p) {
+    wp_fractional_scale_manager_v1_destroy(p);
+}
+inline void DestroyProxy(wp_fractional_scale_v1* p) { wp_fractional_scale_v1_destroy(p); }
+
+struct ProxyDeleter {
+    template <class T>
+    void operator()(T* p) const {
+        DestroyProxy(p);
+    }
+};
+template <class T>
+using Owned = std::unique_ptr<T, ProxyDeleter>;
+
+}  // namespace platform::wayland

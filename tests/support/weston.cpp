@@ -1,0 +1,219 @@
+// Starting weston for the tests, its screenshots, scene graph and protocol log.
+#include "tests/support/weston.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <wayland-client.h>
+
+namespace testsupport {
+namespace {
+
+constexpr auto kStartDeadline = std::chrono::seconds(20);
+
+std::string MakeRuntimeDirectory() {
+    char path[] = "/tmp/gravity-test-runtime-XXXXXX";
+    if (mkdtemp(path) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    return path;
+}
+
+// No panel, so that the area a maximised window gets does not change when
+// the panel comes up after it; no idle timeout, so that the output never
+// fades out under a long test.
+constexpr const char* kConfiguration =
+    "[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xff203040\n"
+    "animation=none\nstartup-animation=none\n";
+
+bool Answers(const std::string& runtime, const std::string& socket) {
+    const std::string path = runtime + "/" + socket;
+    wl_display* display = wl_display_connect(path.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_display_disconnect(display);
+    return answered;
+}
+
+}  // namespace
+
+Weston::Weston(Options options) : options_(options), runtime_(MakeRuntimeDirectory()) {
+    static int count = 0;
+    socket_ = "gravity-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    const std::string config = runtime_ + "/weston.ini";
+    std::ofstream(config) << kConfiguration;
+    const bool onX = options.XDisplay != nullptr;
+    server_ = std::make_unique<Process>(
+        std::vector<std::string>{"weston",
+                                 onX ? "--backend=x11-backend.so" : "--backend=headless-backend.so",
+                                 "--use-pixman", "--socket=" + socket_, "--config=" + config,
+                                 "--debug", "--width=" + std::to_string(options.Width),
+                                 "--height=" + std::to_string(options.Height),
+                                 "--scale=" + std::to_string(options.Scale)},
+        std::map<std::string, std::optional<std::string>>{
+            {"XDG_RUNTIME_DIR", runtime_},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"DISPLAY", onX ? std::optional<std::string>(options.XDisplay) : std::nullopt}});
+    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
+    while (!Answers(runtime_, socket_)) {
+        if (!server_->Running() || std::chrono::steady_clock::now() > end) {
+            const std::string output = server_->Output();
+            server_.reset();
+            std::filesystem::remove_all(runtime_);
+            throw std::runtime_error("weston did not start: " + output);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+Weston::~Weston() {
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_, ignored);
+}
+
+std::map<std::string, std::optional<std::string>> Weston::ClientEnvironment() const {
+    return {{"WAYLAND_DISPLAY", socket_}, {"XDG_RUNTIME_DIR", runtime_}, {"DISPLAY", std::nullopt}};
+}
+
+void Weston::BecomeClient() const {
+    setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    unsetenv("DISPLAY");
+}
+
+void Weston::Kill() {
+    if (server_) {
+        server_->Signal(SIGKILL);
+        server_->Wait(std::chrono::seconds(5));
+    }
+}
+
+// weston-screenshooter writes a PNG into its working directory; ImageMagick
+// turns it into plain RGB bytes.
+platform::Image Weston::Screenshot() const {
+    const std::string directory = runtime_ + "/shots";
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    auto environment = ClientEnvironment();
+    Process shooter({"sh", "-c", "cd '" + directory + "' && exec weston-screenshooter"},
+                    environment);
+    const auto status = shooter.Wait(std::chrono::seconds(10));
+    std::string png;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        png = entry.path();
+    }
+    if (!status || *status != 0 || png.empty()) {
+        throw std::runtime_error("weston-screenshooter failed: " + shooter.Output());
+    }
+    const std::string raw = directory + "/shot.rgb";
+    Process convert({"convert", png, "-depth", "8", "rgb:" + raw});
+    if (convert.Wait(std::chrono::seconds(10)) != 0) {
+        throw std::runtime_error("convert failed: " + convert.Output());
+    }
+    std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(raw)), '\0');
+    std::ifstream(raw, std::ios::binary)
+        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    platform::Image image;
+    image.Width = options_.Width;
+    image.Height = options_.Height;
+    const std::size_t pixels =
+        static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
+    if (bytes.size() != 3 * pixels) {
+        throw std::runtime_error("the screenshot is not " + std::to_string(image.Width) + "x" +
+                                 std::to_string(image.Height));
+    }
+    image.Pixels.reserve(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        image.Pixels.push_back({static_cast<std::uint8_t>(bytes[3 * i]),
+                                static_cast<std::uint8_t>(bytes[3 * i + 1]),
+                                static_cast<std::uint8_t>(bytes[3 * i + 2])});
+    }
+    return image;
+}
+
+// The stream starts once the reader has subscribed, which shows only in
+// traffic: a client of its own makes some until the log has it.
+// The scene graph lists each view as "View N (role wl_subsurface, PID P,
+// ..." with its place on the next line: "position: (x1, y1) -> (x2, y2)".
+std::vector<std::array<int, 4>> Weston::SubsurfacesOf(pid_t client) const {
+    Process dump({"weston-debug", "scene-graph"}, ClientEnvironment());
+    dump.Wait(std::chrono::seconds(5));
+    const std::string text = dump.Output();
+    const std::string view = "(role wl_subsurface, PID " + std::to_string(client) + ",";
+    std::vector<std::array<int, 4>> found;
+    for (std::size_t at = text.find(view); at != std::string::npos; at = text.find(view, at + 1)) {
+        const std::size_t position = text.find("position: (", at);
+        if (position == std::string::npos) {
+            break;
+        }
+        // The four numbers of the line, whatever stands between them.
+        const std::size_t end = text.find('\n', position);
+        const char* cursor = text.c_str() + position;
+        const char* const last = text.c_str() + (end == std::string::npos ? text.size() : end);
+        std::array<int, 4> box{};
+        std::size_t numbers = 0;
+        while (numbers < box.size() && cursor < last) {
+            int value = 0;
+            const auto [next, error] = std::from_chars(cursor, last, value);
+            if (error == std::errc()) {
+                box[numbers++] = value;
+                cursor = next;
+            } else {
+                ++cursor;  // not a number: "position: (", ", ", ") -> ("
+            }
+        }
+        if (numbers == box.size()) {
+            found.push_back(box);
+        }
+    }
+    return found;
+}
+
+ProtocolLog::ProtocolLog(const Weston& weston)
+    : reader_({"weston-debug", "proto"}, weston.ClientEnvironment()) {
+    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
+    while (reader_.Output().find("rq wl_display@1.") == std::string::npos) {
+        if (!reader_.Running() || std::chrono::steady_clock::now() > end) {
+            throw std::runtime_error("weston-debug did not start: " + reader_.Output());
+        }
+        Answers(weston.RuntimeDirectory(), weston.Socket());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Requests appear as `... rq xdg_toplevel@11.set_title("text")`.
+std::vector<std::string> ProtocolLog::Arguments(const std::string& request) const {
+    const std::string text = reader_.Output();
+    const std::string key = "." + request + "(\"";
+    std::vector<std::string> found;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const std::size_t line = text.rfind('\n', at);
+        const std::size_t start = line == std::string::npos ? 0 : line + 1;
+        if (text.find("rq xdg_toplevel@", start) > at) {
+            continue;  // an event, or another interface
+        }
+        const std::size_t from = at + key.size();
+        const std::size_t to = text.find("\")\n", from);
+        if (to == std::string::npos) {
+            break;  // written only in part so far
+        }
+        found.push_back(text.substr(from, to - from));
+    }
+    return found;
+}
+
+std::vector<std::string> ProtocolLog::Titles() const { return Arguments("set_title"); }
+std::vector<std::string> ProtocolLog::AppIds() const { return Arguments("set_app_id"); }
+
+}  // namespace testsupport
