@@ -31,6 +31,7 @@
 #include "platform/inspection.h"
 #include "platform/layers.h"
 #include "platform/periodic_timer.h"
+#include "platform/shown_caption.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/pixel_image.h"
 #include "platform/wayland/shm_pool.h"
@@ -128,6 +129,7 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     std::optional<LayerStack> layers_;            // in device pixels
     std::array<char, kMaxCaption + 1> caption_{};
     bool captionPending_ = false;  // set, not yet given to libdecor
+    ShownCaption shownCaption_;
     std::vector<wl_output*> entered_;
     TimerSlot timer_;
     const PixelSpan* target_ = nullptr;  // of the repaint under way
@@ -327,6 +329,9 @@ void WaylandWindow::SetCaption(std::string_view text) {
     while (length < text.size() && length > 0 &&
            (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
         --length;
+    }
+    if (!shownCaption_.Change(text.substr(0, length))) {
+        return;  // a title bar drawn again for the same text costs the desktop for nothing
     }
     std::copy_n(text.data(), length, caption_.data());
     caption_[length] = '\0';

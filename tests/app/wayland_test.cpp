@@ -86,9 +86,10 @@ TEST_F(ProgramOnWaylandTest, ShowsTheCirclesInABlackAreaOnAScreenshot) {
     EXPECT_EQ(program_->Output(), "");
 }
 
-// The caption is the initial text until the second frame, then the rate,
-// set about a hundred times a second.
-TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRateEveryFrame) {
+// The caption is the initial text until the second frame, then the rate of
+// about a hundred frames a second. The title is set whenever its text
+// changes, and never again to the text it has.
+TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRate) {
     Start();
     const auto before = log_.Titles().size();
     const auto start = std::chrono::steady_clock::now();
@@ -100,9 +101,11 @@ TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRateEveryFrame) 
     EXPECT_EQ(titles.front(), "Gravity ??? Tavik ???");
     for (std::size_t i = 1; i < titles.size(); ++i) {
         EXPECT_TRUE(std::regex_match(titles[i], FrameRateCaption())) << titles[i];
+        EXPECT_NE(titles[i], titles[i - 1]) << "set again to the text it had";
     }
+    // The rate jitters in its last digit, so the text changes on most frames.
     const double perSecond = static_cast<double>(titles.size() - before) / seconds;
-    EXPECT_GT(perSecond, 60);
+    EXPECT_GT(perSecond, 10);
     EXPECT_LT(perSecond, 140);
     // One frame's rate jitters with the timer; the middle one is the pace.
     std::vector<double> rates;
