@@ -11,8 +11,17 @@
 // cancels most of what other work on the machine adds. Instructions in user
 // space come from two short runs of this executable under callgrind.
 //
-// Options: --rounds=N (7 by default), --no-instructions, and --each-round,
-// which adds a line for every round, to put several runs together.
+// The same frame runs on a private headless weston (pixman renderer) too, one
+// for each size, maximised there under libdecor's own title bar, whose redraw
+// for the caption of every frame is part of the cost. There is no minimal
+// frame beside it: its blocks follow one another, and the compositor's CPU
+// time stands where the X server's does. Allocations are split there into the
+// program's own, libwayland's (one per message it sends or reads) and the
+// rest (libdecor and the libraries its title bar draws with).
+//
+// Options: --rounds=N (7 by default), --no-instructions, --no-weston, and
+// --each-round, which adds a line for every round, to put several runs
+// together.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -33,6 +42,7 @@
 #include "bench/display/minimal_frame.h"
 #include "bench/display/x_traffic.h"
 #include "display/main_window.h"
+#include "tests/support/weston.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -68,6 +78,8 @@ struct FrameCost {
     double ClientMicroseconds = 0;
     double ServerMicroseconds = 0;
     double Allocations = 0;
+    double OwnAllocations = 0;
+    double WaylandAllocations = 0;
     double Requests = 0;
     double Bytes = 0;
     std::array<double, 256> ByOpcode{};
@@ -92,6 +104,8 @@ class Meter {
         start_.server = server_ != nullptr ? server_->Nanoseconds() : 0;
         bench::StartCountingX();
         start_.allocations = bench::Allocations();
+        start_.own = bench::OwnAllocations();
+        start_.wayland = bench::WaylandAllocations();
         start_.client = client_.Nanoseconds();
         bench::CollectInstructions(true);
     }
@@ -100,6 +114,8 @@ class Meter {
         bench::CollectInstructions(false);
         const std::uint64_t client = client_.Nanoseconds();
         const std::uint64_t allocations = bench::Allocations();
+        const std::uint64_t own = bench::OwnAllocations();
+        const std::uint64_t wayland = bench::WaylandAllocations();
         const bench::XTraffic traffic = bench::StopCountingX();
         const std::uint64_t server = server_ != nullptr ? server_->Nanoseconds() : 0;
         const double wall = Now();
@@ -108,6 +124,8 @@ class Meter {
         sum_.client += client - start_.client;
         sum_.server += server - start_.server;
         sum_.allocations += allocations - start_.allocations;
+        sum_.own += own - start_.own;
+        sum_.wayland += wayland - start_.wayland;
         sum_.requests += traffic.Requests;
         sum_.bytes += traffic.Bytes;
         for (std::size_t op = 0; op < traffic.ByOpcode.size(); ++op) {
@@ -124,6 +142,8 @@ class Meter {
         cost.ClientMicroseconds = static_cast<double>(sum_.client) / n / 1000;
         cost.ServerMicroseconds = static_cast<double>(sum_.server) / n / 1000;
         cost.Allocations = static_cast<double>(sum_.allocations) / n;
+        cost.OwnAllocations = static_cast<double>(sum_.own) / n;
+        cost.WaylandAllocations = static_cast<double>(sum_.wayland) / n;
         cost.Requests = static_cast<double>(sum_.requests) / n;
         cost.Bytes = static_cast<double>(sum_.bytes) / n;
         for (std::size_t op = 0; op < cost.ByOpcode.size(); ++op) {
@@ -137,12 +157,13 @@ class Meter {
   private:
     struct Sample {
         double wall = 0;
-        std::uint64_t server = 0, allocations = 0, client = 0;
+        std::uint64_t server = 0, allocations = 0, own = 0, wayland = 0, client = 0;
     };
     struct Sum {
         int frames = 0;
         double wall = 0;
-        std::uint64_t client = 0, server = 0, allocations = 0, requests = 0, bytes = 0;
+        std::uint64_t client = 0, server = 0, allocations = 0, own = 0, wayland = 0;
+        std::uint64_t requests = 0, bytes = 0;
         std::array<std::uint64_t, 256> byOpcode{};
         bool aligned = true;
     };
@@ -265,7 +286,16 @@ void MeasureMinimal(bench::MinimalXFrame& frame, int frames, Meter& meter) {
 struct Measurements {
     // By size, then by round; the minimal frame's beside the program's.
     std::vector<std::vector<FrameCost>> Program, Minimal;
+    // By size, then by round; empty when not measured.
+    std::vector<std::vector<FrameCost>> Weston;
 };
+
+// Makes this process a client of the X server at display only, whatever
+// compositor the environment names.
+void UseX(const std::string& display) {
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+}
 
 // The program and, unless told not to, the minimal frame on the X server
 // that DISPLAY names.
@@ -300,7 +330,34 @@ Measurements MeasureOnX(const Plan& plan, const bench::CpuTime* serverCpu, bool 
     Meter minimalMeter(serverCpu);
     FormRunner runner(*window, form, plan, backend, programMeter, minimalMeter);
     window->Run(runner);
-    return {runner.Program(), runner.Minimal()};
+    return {runner.Program(), runner.Minimal(), {}};
+}
+
+// The program alone on a weston of its own for each size: the window is
+// maximised, and a Wayland client cannot be resized from outside, so the
+// output is the size plus the title bar.
+std::vector<std::vector<FrameCost>> MeasureOnWeston(const Plan& plan) {
+    constexpr int kTitleBar = 24;  // libdecor's, on weston
+    std::vector<std::vector<FrameCost>> bySize;
+    for (const Size size : plan.Sizes) {
+        const testsupport::Weston weston({.Width = size.Width, .Height = size.Height + kTitleBar});
+        weston.BecomeClient();
+        const bench::CpuTime serverCpu = bench::CpuTime::Process(weston.Pid());
+        platform::SteadyClock clock;
+        const platform::NumberFormat format;
+        const auto window = platform::OpenWindow(display::kForm1Design);
+        display::Form1 form(*window, clock, format);
+        Plan one = plan;
+        one.Sizes = {size};
+        Backend backend;
+        backend.Resize = [](Size) {};
+        Meter programMeter(&serverCpu);
+        Meter unused(nullptr);
+        FormRunner runner(*window, form, one, backend, programMeter, unused);
+        window->Run(runner);
+        bySize.push_back(runner.Program()[0]);
+    }
+    return bySize;
 }
 
 // ---- Figures ----------------------------------------------------------------
@@ -335,9 +392,8 @@ std::string Format(const Spread& s, int decimals, int width) {
     const int length = std::snprintf(text.data(), text.size(), "%.*f [%.*f-%.*f]", decimals,
                                      s.Median, decimals, s.Min, decimals, s.Max);
     std::string out(text.data(), static_cast<std::size_t>(std::max(0, length)));
-    if (static_cast<int>(out.size()) < width) {
-        out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
-    }
+    // At least one space before it, so that a wide figure stays apart.
+    out.insert(0, static_cast<std::size_t>(std::max(1, width - static_cast<int>(out.size()))), ' ');
     return out;
 }
 
@@ -345,11 +401,14 @@ std::string SizeName(Size size) {
     return std::to_string(size.Width) + "x" + std::to_string(size.Height);
 }
 
-void PrintRow(const std::string& name, const std::vector<FrameCost>& rounds) {
+// Requests and bytes are read from the X request stream only.
+void PrintRow(const std::string& name, const std::vector<FrameCost>& rounds, bool x = true) {
     std::printf(
         "%-17s%s%s%s%s%s%s\n", name.c_str(),
-        Format(Of(rounds, [](const FrameCost& c) { return c.Requests; }), 2, 20).c_str(),
-        Format(Of(rounds, [](const FrameCost& c) { return c.Bytes; }), 1, 21).c_str(),
+        x ? Format(Of(rounds, [](const FrameCost& c) { return c.Requests; }), 2, 20).c_str()
+          : "                   -",
+        x ? Format(Of(rounds, [](const FrameCost& c) { return c.Bytes; }), 1, 21).c_str()
+          : "                    -",
         Format(Of(rounds, [](const FrameCost& c) { return c.ClientMicroseconds; }), 1, 19).c_str(),
         Format(Of(rounds, [](const FrameCost& c) { return c.ServerMicroseconds; }), 1, 19).c_str(),
         Format(Of(rounds, [](const FrameCost& c) { return c.Allocations; }), 2, 18).c_str(),
@@ -374,18 +433,46 @@ void PrintKinds(const std::string& name, const std::vector<FrameCost>& rounds) {
     std::printf("\n");
 }
 
+void PrintWeston(const Plan& plan, const std::vector<std::vector<FrameCost>>& bySize) {
+    for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
+        PrintRow("weston " + SizeName(plan.Sizes[s]), bySize[s], false);
+    }
+    std::printf("\nallocations per frame on weston, by who called malloc:\n");
+    std::printf("%-18s%20s%20s%20s\n", "", "program", "libwayland", "others");
+    for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
+        const auto& rounds = bySize[s];
+        std::printf(
+            "%-18s%s%s%s\n", ("weston " + SizeName(plan.Sizes[s])).c_str(),
+            Format(Of(rounds, [](const FrameCost& c) { return c.OwnAllocations; }), 2, 20).c_str(),
+            Format(Of(rounds, [](const FrameCost& c) { return c.WaylandAllocations; }), 2, 20)
+                .c_str(),
+            Format(Of(rounds,
+                      [](const FrameCost& c) {
+                          return c.Allocations - c.OwnAllocations - c.WaylandAllocations;
+                      }),
+                   2, 20)
+                .c_str());
+    }
+}
+
 void Print(const Plan& plan, const Measurements& m) {
-    std::printf(
-        "Frame cycle on Xvfb %dx%d, no window manager: %d rounds; at each size %d frames after "
-        "%d of warm-up,\nin blocks of %d that take turns with as many minimal frames.\n"
-        "Per frame, median [min-max] over the rounds:\n\n",
-        kScreen.Width, kScreen.Height, plan.Rounds, plan.MeasuredFrames(), plan.WarmUpFrames,
-        plan.BlockFrames);
+    const bool weston = !m.Weston.empty();
+    std::printf("Frame cycle on Xvfb %dx%d, no window manager%s.\n", kScreen.Width, kScreen.Height,
+                weston ? ", and on headless weston (pixman) at each size, maximised" : "");
+    std::printf("%d rounds; at each size %d frames after %d of warm-up, in blocks of %d%s.\n",
+                plan.Rounds, plan.MeasuredFrames(), plan.WarmUpFrames, plan.BlockFrames,
+                weston ? " (on Xvfb, taking turns with as many minimal frames)"
+                       : " that take turns with as many minimal frames");
+    std::printf("Per frame, median [min-max] over the rounds%s:\n\n",
+                weston ? "; on weston, server us is the compositor's" : "");
     std::printf("%-18s%20s%21s%19s%19s%18s%20s\n", "frame", "requests", "bytes", "client us",
                 "server us", "allocations", "frames/s");
     for (std::size_t s = 0; s < plan.Sizes.size(); ++s) {
         PrintRow("program " + SizeName(plan.Sizes[s]), m.Program[s]);
         PrintRow("  minimal beside", m.Minimal[s]);
+    }
+    if (weston) {
+        PrintWeston(plan, m.Weston);
     }
 
     std::printf("\nprogram / minimal frame beside it, CPU time:\n");
@@ -422,7 +509,8 @@ void Print(const Plan& plan, const Measurements& m) {
 }
 
 // One line a measurement: "round", its number, the frame, then requests,
-// bytes, client and server microseconds, allocations and frames per second.
+// bytes, client and server microseconds, allocations and frames per second;
+// on weston, "-" for requests and bytes.
 void PrintEachRound(const Plan& plan, const Measurements& m) {
     std::printf("\n");
     const auto line = [](std::size_t round, const std::string& name, const FrameCost& c) {
@@ -434,6 +522,14 @@ void PrintEachRound(const Plan& plan, const Measurements& m) {
         for (std::size_t r = 0; r < m.Program[s].size() && r < m.Minimal[s].size(); ++r) {
             line(r, "program-" + SizeName(plan.Sizes[s]), m.Program[s][r]);
             line(r, "minimal-" + SizeName(plan.Sizes[s]), m.Minimal[s][r]);
+        }
+    }
+    for (std::size_t s = 0; s < m.Weston.size(); ++s) {
+        for (std::size_t r = 0; r < m.Weston[s].size(); ++r) {
+            const FrameCost& c = m.Weston[s][r];
+            std::printf("round %zu weston-%s - - %.2f %.2f %.3f %.2f\n", r,
+                        SizeName(plan.Sizes[s]).c_str(), c.ClientMicroseconds, c.ServerMicroseconds,
+                        c.Allocations, c.FramesPerSecond);
         }
     }
 }
@@ -501,6 +597,7 @@ int main(int argc, char** argv) {
     Plan plan = DefaultPlan();
     bool instructions = true;
     bool eachRound = false;
+    bool weston = true;
     for (const std::string_view argument : arguments) {
         constexpr std::string_view kRole = "--instructions-of=";
         constexpr std::string_view kRounds = "--rounds=";
@@ -513,20 +610,29 @@ int main(int argc, char** argv) {
             plan.Rounds = std::max(1, plan.Rounds);
         } else if (argument == "--no-instructions") {
             instructions = false;
+        } else if (argument == "--no-weston") {
+            weston = false;
         } else if (argument == "--each-round") {
             eachRound = true;
         } else {
-            static_cast<void>(std::fprintf(
-                stderr,
-                "usage: frame_cycle_bench [--rounds=N] [--no-instructions] [--each-round]\n"));
+            static_cast<void>(std::fprintf(stderr,
+                                           "usage: frame_cycle_bench [--rounds=N] "
+                                           "[--no-instructions] [--no-weston] "
+                                           "[--each-round]\n"));
             return 2;
         }
     }
 
     const testsupport::XServer server({kScreen.Width, kScreen.Height, false});
-    setenv("DISPLAY", server.Display().c_str(), 1);
+    UseX(server.Display());
     const bench::CpuTime serverCpu = bench::CpuTime::Process(server.Pid());
-    const Measurements measurements = MeasureOnX(plan, &serverCpu, true);
+    bench::AttributeAllocations();
+    Measurements measurements = MeasureOnX(plan, &serverCpu, true);
+    if (weston) {
+        measurements.Weston = MeasureOnWeston(plan);
+        // The runs under callgrind are on the X server again.
+        UseX(server.Display());
+    }
     Print(plan, measurements);
     if (eachRound) {
         PrintEachRound(plan, measurements);
