@@ -13,8 +13,9 @@ bool WhiteIsh(platform::Rgb p) { return p.Red >= 250 && p.Green >= 250 && p.Blue
 int Brightness(platform::Rgb p) { return p.Red + p.Green + p.Blue; }
 
 std::string Describe(platform::Rgb p) {
-    return "(" + std::to_string(p.Red) + "," + std::to_string(p.Green) + "," +
-           std::to_string(p.Blue) + ")";
+    std::string text = "(";
+    text += std::to_string(p.Red) + "," + std::to_string(p.Green) + "," + std::to_string(p.Blue);
+    return text + ")";
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ template <class T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // Xvfb writes the number of the display it found free to the descriptor
-// given with -displayfd, once it accepts connections.
-std::string ReadDisplayNumber(int fd, Process& server) {
-    std::string number;
+// given with -displayfd, once it accepts connections. Returns ":N".
+std::string ReadDisplayName(int fd, Process& server) {
+    std::string name = ":";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
@@ -35,9 +35,9 @@ std::string ReadDisplayNumber(int fd, Process& server) {
                 break;
             }
             if (c == '\n') {
-                return number;
+                return name;
             }
-            number += c;
+            name += c;
         } else if (!server.Running()) {
             break;
         }
@@ -101,7 +101,7 @@ XServer::XServer(Options options) {
     server_ = std::make_unique<Process>(command);
     close(fds[1]);
     try {
-        display_ = ":" + ReadDisplayNumber(fds[0], *server_);
+        display_ = ReadDisplayName(fds[0], *server_);
     } catch (...) {
         close(fds[0]);
         if (!authorityFile_.empty()) {
