@@ -6,7 +6,7 @@ set -euo pipefail
 build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-dev)
 run=()
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox locales binutils
-      clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file
+      clang clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file
       libxml2-utils libxcb-xtest0-dev)
 
 case "${1:-}" in
