@@ -48,6 +48,18 @@ bool ProgramRun::CaptionChanges(int count, std::chrono::milliseconds deadline) {
         deadline);
 }
 
+bool ProgramRun::Shown(std::chrono::milliseconds deadline) {
+    const xcb_window_t window = Window();
+    if (window == XCB_NONE ||
+        !testsupport::Eventually([&] { return client_.Viewable(window); }, deadline)) {
+        return false;
+    }
+    // The exposure was on its way to the program before the answer that the
+    // window is viewable; the frame that set the first new caption may have
+    // started before the program read it, the next one cannot have.
+    return CaptionChanges(2);
+}
+
 bool OneLine(const std::string& output) {
     return !output.empty() && output.back() == '\n' &&
            std::count(output.begin(), output.end(), '\n') == 1;

@@ -115,8 +115,7 @@ TEST_F(ProgramWithWindowManagerTest, OpensMaximised) {
 
 TEST_F(ProgramWithWindowManagerTest, ShowsTheBodiesInsideASunkenBorder) {
     ProgramRun program(server_);
-    ASSERT_TRUE(program.WaitForCaption(FrameRateCaption())) << program.Process().Output();
-    ASSERT_TRUE(program.CaptionChanges(3));  // laid out at the maximised size, a few frames on
+    ASSERT_TRUE(program.Shown()) << program.Process().Output();
 
     const XClient& client = program.Client();
     const testsupport::Geometry g = client.WindowGeometry(program.Window());

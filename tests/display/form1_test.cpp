@@ -71,20 +71,26 @@ struct Scene {
 class Frames : public Form1Test, public testing::WithParamInterface<Scene> {};
 
 // After every frame the surface behind is blank and the front one holds the
-// five circles, nothing more; the window shows the front surface, and the
-// flip repainted only around the circles.
+// five circles, nothing more; once the window is on the screen, it shows the
+// front surface, and each flip repainted only around the circles.
 TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
-    constexpr int kFrames = 12;
-    testsupport::Form1Harness harness(*window_, *form_, kFrames);
+    constexpr int kShownFrames = 12;
+    const testsupport::XClient client(Server().Display());
+    testsupport::ShownWatch watch(client, *window_);
+    testsupport::Form1Harness harness(*window_, *form_);
     harness.AfterLoad = [&] { GetParam().arrange(form_->Bodies); };
-    int flips = 0;
+    int shown = 0;
     harness.AfterFrame = [&](int frame) {
         EXPECT_EQ(form_->SecondInFront, frame % 2 == 0 ? 1 : 0);
         EXPECT_TRUE(testsupport::AllBlack(Behind().Capture())) << "frame " << frame;
         EXPECT_TRUE(Front().Capture().Pixels == Expected().Pixels) << "frame " << frame;
     };
     harness.BeforeFrame = [&](int frame) {
-        if (frame == 0) {
+        if (!watch.Shown()) {
+            if (frame == 1000) {
+                ADD_FAILURE() << "the window was not shown in " << frame << " frames";
+                harness.Finish();
+            }
             return;
         }
         EXPECT_EQ(testsupport::WindowShowsSurface(window_->Capture(), Front().Capture()), "")
@@ -92,10 +98,12 @@ TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
         // Old and new circles: five bodies of at most 58 x 58 pixels each.
         const platform::RepaintStatistics repaint = window_->LastRepaint();
         EXPECT_LE(repaint.Pixels, 2 * 5 * 58 * 58) << "frame " << frame;
-        ++flips;
+        if (++shown == kShownFrames) {
+            harness.Finish();
+        }
     };
     EXPECT_EQ(RunForm(harness), "");
-    EXPECT_EQ(flips, kFrames - 1);
+    EXPECT_EQ(shown, kShownFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,7 +191,7 @@ TEST_F(Form1Test, CaptionShowsTheRateFromTheSecondFrame) {
     std::vector<std::optional<double>> lastTimes;
     testsupport::Form1Harness harness(*window_, *form_, 4);
     const auto caption = [&] {
-        client.Sync();
+        testsupport::SyncWindow(*window_);
         const auto window = client.FindWindow("gravity", std::chrono::seconds(2));
         return window ? client.StringProperty(*window, "_NET_WM_NAME") + "|" +
                             client.StringProperty(*window, "WM_NAME")

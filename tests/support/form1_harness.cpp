@@ -58,6 +58,24 @@ platform::Image Form1Fixture::Expected() {
     return scratch->Capture();
 }
 
+bool ShownWatch::Shown() {
+    if (framesSinceShown_ < 0) {
+        const auto window =
+            client_.FindWindow(display::kForm1Design.Class, std::chrono::seconds(0));
+        if (!window || !client_.Viewable(*window)) {
+            return false;
+        }
+        // The server sent the exposure of the showing before the answer that
+        // says viewable; after the round trip the window has it queued.
+        SyncWindow(window_);
+        framesSinceShown_ = 0;
+        return false;
+    }
+    return ++framesSinceShown_ >= 2;
+}
+
+void SyncWindow(const platform::Window& window) { static_cast<void>(window.Capture()); }
+
 bool AllBlack(const platform::Image& image) {
     return std::all_of(image.Pixels.begin(), image.Pixels.end(),
                        [](platform::Rgb c) { return c == platform::kBlack; });
