@@ -51,11 +51,11 @@ bool ProgramRun::CaptionChanges(int count, std::chrono::milliseconds deadline) {
 bool ProgramRun::Shown(std::chrono::milliseconds deadline) {
     const xcb_window_t window = Window();
     if (window == XCB_NONE ||
-        !testsupport::Eventually([&] { return client_.Viewable(window); }, deadline)) {
+        !testsupport::Eventually([&] { return client_.ShownWhole(window); }, deadline)) {
         return false;
     }
     // The exposure was on its way to the program before the answer that the
-    // window is viewable; the frame that set the first new caption may have
+    // window is on the screen; the frame that set the first new caption may have
     // started before the program read it, the next one cannot have.
     return CaptionChanges(2);
 }

@@ -171,8 +171,7 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
             // screen at the size the form has laid out, with every event
             // before that handled: a frame after the window was seen so.
             const testsupport::Geometry g = client.WindowGeometry(target);
-            const bool settled = reliability::ShownWhole(client, target) &&
-                                 window_->ClientWidth() == g.Width &&
+            const bool settled = client.ShownWhole(target) && window_->ClientWidth() == g.Width &&
                                  window_->ClientHeight() == g.Height;
             if (!settled || !synced) {
                 synced = settled;

@@ -62,11 +62,11 @@ bool ShownWatch::Shown() {
     if (framesSinceShown_ < 0) {
         const auto window =
             client_.FindWindow(display::kForm1Design.Class, std::chrono::seconds(0));
-        if (!window || !client_.Viewable(*window)) {
+        if (!window || !client_.ShownWhole(*window)) {
             return false;
         }
         // The server sent the exposure of the showing before the answer that
-        // says viewable; after the round trip the window has it queued.
+        // says it is on the screen; after the round trip the window has it queued.
         SyncWindow(window_);
         framesSinceShown_ = 0;
         return false;

@@ -61,7 +61,7 @@ class Form1Fixture {
 };
 
 // Tells, frame by frame, whether the window can be checked against the
-// screen: it has been viewable since before the previous frame, so the
+// screen: it has been wholly on the screen since before the previous frame, so the
 // repaint for its showing is done and the last repaint was a frame's own.
 // Until then the window shows whatever the server had (nothing, without a
 // background). Ask once a frame, from BeforeFrame.
