@@ -40,15 +40,10 @@ void Form1::Timer() {
 // behind has its circles erased while nobody sees it: the positions have not
 // moved yet, so the black outlines cover the white ones pixel for pixel.
 void Form1::FlipSurfaces() {
-    if (SecondInFront == 0) {
-        Picture1[1]->BringToFront();
-        SecondInFront = 1;
-        DrawBodies(*Picture1[0], platform::kBlack);
-    } else {
-        Picture1[0]->BringToFront();
-        SecondInFront = 0;
-        DrawBodies(*Picture1[1], platform::kBlack);
-    }
+    const std::size_t behind = SecondInFront == 0 ? 1 : 0;
+    Picture1[behind]->BringToFront();
+    SecondInFront = static_cast<int>(behind);
+    DrawBodies(*Picture1[1 - behind], platform::kBlack);
 }
 
 void Form1::DrawBodies(platform::Surface& surface, platform::Rgb colour) {

@@ -19,13 +19,19 @@ namespace display {
 // The window as designed, in twips (15 to the pixel at 96 dpi): a client
 // area of 932 x 742 pixels when restored; it opens maximised.
 inline constexpr std::string_view kInitialCaption = "Gravity ??? Tavik ???";
-inline constexpr platform::WindowDesign kForm1Design{kInitialCaption, 13980 /* client width */,
-                                                     11130 /* client height */,
-                                                     true /* maximised */, "gravity"};
+inline constexpr platform::WindowDesign kForm1Design{.Caption = kInitialCaption,
+                                                     .ClientWidthTwips = 13980,
+                                                     .ClientHeightTwips = 11130,
+                                                     .Maximised = true,
+                                                     .Class = "gravity"};
 
 // Surface 0 as designed: at (40, 8) pixels, 889 x 721 outside the border.
-inline constexpr platform::SurfaceDesign kPicture1Design{
-    600, 120, 13335, 10815, platform::kBlack, platform::BorderStyle::Sunken};
+inline constexpr platform::SurfaceDesign kPicture1Design{.LeftTwips = 600,
+                                                         .TopTwips = 120,
+                                                         .WidthTwips = 13335,
+                                                         .HeightTwips = 10815,
+                                                         .Background = platform::kBlack,
+                                                         .Border = platform::BorderStyle::Sunken};
 
 inline constexpr std::chrono::milliseconds kFrameInterval{10};
 

@@ -4,8 +4,9 @@
 // before it is shown) are in twips, 1440 to the logical inch; everything at
 // run time is in pixels, with the origin at the top-left of the client area.
 //
-// The implementation on X lives in platform/xcb_window.cpp; no other file of
-// the program sees X.
+// Reading pixels back, for tests and screenshots, is in inspection.h; the
+// window systems are in platform/x11/ (see backends.h), and no other part of
+// the program sees them.
 #pragma once
 
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
@@ -31,18 +31,6 @@ struct Rgb {
 
 inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kWhite{255, 255, 255};
-
-// A read-back copy of pixels, row by row from the top-left.
-struct Image {
-    int Width = 0;
-    int Height = 0;
-    std::vector<Rgb> Pixels;
-
-    Rgb At(int x, int y) const {
-        return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
 
 enum class BorderStyle {
     None,
@@ -79,12 +67,10 @@ class Surface {
     // A 1-pixel circle outline, centre and radius in inner pixel coordinates.
     // The same circle drawn in the background colour erases it exactly.
     virtual void DrawCircle(float x, float y, float radius, Rgb colour) = 0;
-
-    // The inner image as it is now (for tests and screenshots; slow).
-    virtual Image Capture() const = 0;
 };
 
-// Fires the event handler's Timer every interval while it lives.
+// Fires the event handler's Timer every interval while it lives; a window has
+// at most one.
 class Timer {
   public:
     Timer() = default;
@@ -100,7 +86,7 @@ class EventHandler {
     virtual void Load() = 0;
     // When the window is first shown, and on every change of the client size.
     virtual void Resize() = 0;
-    // A tick of a timer; ticks that fall due during an event wait for it, and
+    // A tick of the timer; ticks that fall due during an event wait for it, and
     // ticks missed meanwhile are not made up.
     virtual void Timer() = 0;
 
@@ -113,13 +99,6 @@ struct WindowDesign {
     int ClientWidthTwips, ClientHeightTwips;  // the size when restored
     bool Maximised;                           // how it is first shown
     std::string_view Class;                   // the program's name, for the desktop
-};
-
-// What the last repaint of the window cost, to check that a frame repaints
-// only around what changed.
-struct RepaintStatistics {
-    int Rectangles = 0;
-    std::int64_t Pixels = 0;
 };
 
 class Window {
@@ -142,6 +121,7 @@ class Window {
     // one; it starts hidden and blank.
     virtual std::unique_ptr<Surface> CopySurface(const Surface& original) = 0;
 
+    // Throws Error when the window has a timer already.
     virtual std::unique_ptr<Timer> CreateTimer(std::chrono::milliseconds interval) = 0;
 
     // Raises Load, shows the window and delivers its events to the handler
@@ -150,10 +130,6 @@ class Window {
     virtual void Run(EventHandler& handler) = 0;
     // Ends Run once the current event has been handled.
     virtual void Close() = 0;
-
-    // The client area as the window shows it (for tests; slow).
-    virtual Image Capture() const = 0;
-    virtual RepaintStatistics LastRepaint() const = 0;
 };
 
 // Opens a window on the display that the environment names (DISPLAY). Throws

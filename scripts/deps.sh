@@ -3,12 +3,13 @@
 # only those that are missing. Usage: scripts/deps.sh run|test|package
 set -euo pipefail
 
-build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-dev)
+build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-dev libxcb-xrm-dev
+       libxcb-image0-dev)
 run=()
 package=(dpkg-dev file)  # cpack -G DEB: dpkg-shlibdeps, and file to find the binaries
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox locales binutils
       clang clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file
-      libxml2-utils libxcb-xtest0-dev)
+      libxml2-utils libxcb-xtest0-dev libxau-dev)
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/inspection.h"
 #include "platform/window_system.h"
 
 namespace apptest {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "display/main_window.h"
+#include "platform/inspection.h"
 #include "tests/support/bodies.h"
 #include "tests/support/form1_harness.h"
 #include "tests/support/window_fixture.h"
@@ -82,8 +83,8 @@ TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
     int shown = 0;
     harness.AfterFrame = [&](int frame) {
         EXPECT_EQ(form_->SecondInFront, frame % 2 == 0 ? 1 : 0);
-        EXPECT_TRUE(testsupport::AllBlack(Behind().Capture())) << "frame " << frame;
-        EXPECT_TRUE(Front().Capture().Pixels == Expected().Pixels) << "frame " << frame;
+        EXPECT_TRUE(testsupport::AllBlack(platform::Capture(Behind()))) << "frame " << frame;
+        EXPECT_TRUE(platform::Capture(Front()).Pixels == Expected().Pixels) << "frame " << frame;
     };
     harness.BeforeFrame = [&](int frame) {
         if (!watch.Shown()) {
@@ -93,10 +94,12 @@ TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
             }
             return;
         }
-        EXPECT_EQ(testsupport::WindowShowsSurface(window_->Capture(), Front().Capture()), "")
+        EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
+                                                  platform::Capture(Front())),
+                  "")
             << "frame " << frame;
         // Old and new circles: five bodies of at most 58 x 58 pixels each.
-        const platform::RepaintStatistics repaint = window_->LastRepaint();
+        const platform::RepaintStatistics repaint = platform::LastRepaint(*window_);
         EXPECT_LE(repaint.Pixels, 2 * 5 * 58 * 58) << "frame " << frame;
         if (++shown == kShownFrames) {
             harness.Finish();
@@ -171,7 +174,7 @@ TEST_F(Form1Test, ResizeLaysOutBothSurfacesAndMovesNoBody) {
     harness.AfterFrame = [&](int frame) {
         // The frame after a resize erases exactly as any other.
         if (Behind().InnerWidth() > 0) {
-            EXPECT_TRUE(testsupport::AllBlack(Behind().Capture())) << "frame " << frame;
+            EXPECT_TRUE(testsupport::AllBlack(platform::Capture(Behind()))) << "frame " << frame;
         }
     };
     EXPECT_EQ(RunForm(harness), "");

@@ -30,7 +30,7 @@ depends=$(field Depends)
 echo "checking Depends: $depends"
 # The package names alone, alternatives ("a | b") included, versions dropped.
 names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//')
-for library in libc6 libstdc++6 libxcb1; do
+for library in libc6 libstdc++6 libxcb1 libxcb-icccm4 libxcb-xrm0 libxcb-image0; do
   grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: '$depends'"
 done
 

@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include "platform/inspection.h"
 #include "simulation/bodies.h"
 #include "tests/reliability/form1_run.h"
 #include "tests/reliability/storm.h"
@@ -185,7 +186,9 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
             // Only the timer makes frames, at most one every interval from
             // when the window was shown, after it was loaded.
             EXPECT_GE(std::chrono::steady_clock::now() - *loaded, frame * display::kFrameInterval);
-            EXPECT_EQ(testsupport::WindowShowsSurface(window_->Capture(), Front().Capture()), "");
+            EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
+                                                      platform::Capture(Front())),
+                      "");
             frames = frame;
             harness.Finish();
             return;

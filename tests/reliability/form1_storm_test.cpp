@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/inspection.h"
 #include "tests/reliability/form1_run.h"
 #include "tests/reliability/storm.h"
 
@@ -84,7 +85,9 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
         if (checkSurfaces) {
             // The start of the frame after the checked one: what that frame
             // left on the screen.
-            EXPECT_EQ(testsupport::WindowShowsSurface(window_->Capture(), Front().Capture()), "")
+            EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
+                                                      platform::Capture(Front())),
+                      "")
                 << "at the end";
             done = true;
             harness.Finish();
@@ -112,7 +115,9 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
             return;
         }
         if (b.ShowsFront) {
-            EXPECT_EQ(testsupport::WindowShowsSurface(window_->Capture(), Front().Capture()), "")
+            EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
+                                                      platform::Capture(Front())),
+                      "")
                 << b.Name;
         }
         started = false;
@@ -120,8 +125,9 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
     };
     harness.AfterFrame = [&](int frame) {
         if (checkSurfaces) {
-            EXPECT_TRUE(testsupport::AllBlack(Behind().Capture())) << "frame " << frame;
-            EXPECT_TRUE(Front().Capture().Pixels == Expected().Pixels) << "frame " << frame;
+            EXPECT_TRUE(testsupport::AllBlack(platform::Capture(Behind()))) << "frame " << frame;
+            EXPECT_TRUE(platform::Capture(Front()).Pixels == Expected().Pixels)
+                << "frame " << frame;
         }
     };
     EXPECT_EQ(RunForm(harness), "");

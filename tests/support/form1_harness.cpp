@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include <gtest/gtest.h>
+#include "platform/inspection.h"
+#include "tests/support/stderr_capture.h"
 
 namespace testsupport {
 
@@ -44,9 +45,9 @@ void Form1Fixture::Close() {
 }
 
 std::string Form1Fixture::RunForm(Form1Harness& harness) {
-    testing::internal::CaptureStderr();
+    StderrCapture errors;
     window_->Run(harness);
-    return testing::internal::GetCapturedStderr();
+    return errors.Release();
 }
 
 platform::Image Form1Fixture::Expected() {
@@ -55,7 +56,7 @@ platform::Image Form1Fixture::Expected() {
         scratch->DrawCircle(static_cast<float>(b.X), static_cast<float>(b.Y),
                             static_cast<float>(b.Radius), platform::kWhite);
     }
-    return scratch->Capture();
+    return platform::Capture(*scratch);
 }
 
 bool ShownWatch::Shown() {
@@ -74,7 +75,7 @@ bool ShownWatch::Shown() {
     return ++framesSinceShown_ >= 2;
 }
 
-void SyncWindow(const platform::Window& window) { static_cast<void>(window.Capture()); }
+void SyncWindow(const platform::Window& window) { static_cast<void>(platform::Capture(window)); }
 
 bool AllBlack(const platform::Image& image) {
     return std::all_of(image.Pixels.begin(), image.Pixels.end(),

@@ -8,6 +8,7 @@
 
 #include "display/main_window.h"
 #include "platform/clock.h"
+#include "platform/inspection.h"
 #include "platform/number_format.h"
 #include "platform/window_system.h"
 #include "tests/support/x_server.h"

@@ -1,10 +1,12 @@
 #include "tests/support/x_server.h"
 
+#include <X11/Xauth.h>
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <random>
@@ -12,14 +14,14 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "platform/x11/connection.h"
+#include "platform/x11/handles.h"
+#include "platform/x11/readback.h"
+
 namespace testsupport {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using platform::x11::Reply;
 
 // Xvfb writes the number of the display it found free to the descriptor
 // given with -displayfd, once it accepts connections. Returns ":N".
@@ -45,37 +47,40 @@ std::string ReadDisplayName(int fd, Process& server) {
     throw std::runtime_error("Xvfb did not start: " + server.Output());
 }
 
-// An authority file with one random MIT-MAGIC-COOKIE-1 for any display, in
-// the format of libXau: each field a 16-bit big-endian length and its bytes,
-// after a 16-bit family. The server takes every cookie in its -auth file,
-// whatever display it is written for.
+// An authority file with one random MIT-MAGIC-COOKIE-1 for any display
+// (FamilyWild, no address, no display number): the server takes every
+// cookie in its -auth file, whatever display it is written for.
 std::string WriteAuthorityFile() {
     char path[] = "/tmp/gravity-test-auth-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) {
         throw std::runtime_error("mkstemp failed");
     }
-    close(fd);
-    std::random_device random;
-    std::string cookie;
-    for (int i = 0; i < 16; ++i) {
-        cookie += static_cast<char>(random() & 0xFF);
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        close(fd);
+        throw std::runtime_error("fdopen failed");
     }
-    std::string entry;
-    const auto append16 = [&](std::size_t value) {
-        entry += static_cast<char>((value >> 8) & 0xFF);
-        entry += static_cast<char>(value & 0xFF);
-    };
-    const auto field = [&](std::string_view bytes) {
-        append16(bytes.size());
-        entry += bytes;
-    };
-    append16(0xFFFF);  // FamilyWild: any address
-    field("");         // address
-    field("");         // display number
-    field("MIT-MAGIC-COOKIE-1");
-    field(cookie);
-    std::ofstream(path, std::ios::binary) << entry;
+    std::random_device random;
+    std::array<char, 16> cookie{};
+    for (char& byte : cookie) {
+        byte = static_cast<char>(random() & 0xFF);
+    }
+    std::string name = "MIT-MAGIC-COOKIE-1";
+    char empty[] = "";
+    Xauth entry{};
+    entry.family = 0xFFFF;  // FamilyWild: any address
+    entry.address = empty;
+    entry.number = empty;
+    entry.name_length = static_cast<unsigned short>(name.size());
+    entry.name = name.data();
+    entry.data_length = static_cast<unsigned short>(cookie.size());
+    entry.data = cookie.data();
+    const bool written = XauWriteAuth(file, &entry) == 1;
+    if (std::fclose(file) != 0 || !written) {
+        unlink(path);
+        throw std::runtime_error("could not write the authority file");
+    }
     return path;
 }
 
@@ -309,25 +314,12 @@ bool XClient::ShownWhole(xcb_window_t window) const {
 }
 
 platform::Image XClient::Capture(xcb_drawable_t drawable, int width, int height) const {
-    const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        connection_,
-        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0,
-                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0U),
-        nullptr));
-    platform::Image image;
-    if (!reply) {
-        return image;
+    try {
+        return platform::x11::ReadImage(connection_, drawable, width, height,
+                                        platform::x11::VisualFormat(*screen_));
+    } catch (const platform::Error&) {
+        return {};
     }
-    // Xvfb's 24-bit screens hold pixels as 32-bit little-endian words.
-    const std::uint8_t* data = xcb_get_image_data(reply.get());
-    image.Width = width;
-    image.Height = height;
-    image.Pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int i = 0; i < width * height; ++i) {
-        const std::uint8_t* p = data + 4 * static_cast<std::ptrdiff_t>(i);
-        image.Pixels.push_back({p[2], p[1], p[0]});
-    }
-    return image;
 }
 
 void XClient::SendDeleteWindow(xcb_window_t window) const {

@@ -12,6 +12,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/inspection.h"
 #include "platform/window_system.h"
 #include "tests/support/process.h"
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/inspection.h"
 #include "platform/window_system.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -54,9 +56,9 @@ class WindowTest : public testsupport::XServerTest {
             }
             tick(count++);
         };
-        testing::internal::CaptureStderr();
+        testsupport::StderrCapture errors;
         window_->Run(handler_);
-        return testing::internal::GetCapturedStderr();
+        return errors.Release();
     }
 
     std::unique_ptr<platform::Window> window_;
@@ -72,7 +74,7 @@ TEST_F(WindowTest, DesignsInTwipsBecomePixelsAt96Dpi) {
     platform::Surface& surface = NewSurface();
     EXPECT_EQ(surface.InnerWidth(), 885);
     EXPECT_EQ(surface.InnerHeight(), 717);
-    const Image image = surface.Capture();
+    const Image image = platform::Capture(surface);
     EXPECT_EQ(image.Width, 885);
     EXPECT_EQ(Count(image, kBlack), image.Pixels.size());
 }
@@ -93,6 +95,7 @@ TEST_F(WindowTest, DensityComesFromXftDpiWhenSane) {
         {"Xft.dpi:\t120\n", 120},   {"Xcursor.size:\t24\nXft.dpi:\t144\nXft.antialias:\t1\n", 144},
         {"Xft.dpi:\t0\n", 96},      {"Xft.dpi:\tlots\n", 96},
         {"Xft.dpi:\t100000\n", 96}, {"Xft.antialias:\t1\n", 96},
+        {"*dpi:\t192\n", 192},      {"Xft.dpi:\t72\n*dpi:\t192\n", 72},
     };
     for (const Case& c : cases) {
         setResources(c.resources);
@@ -111,21 +114,21 @@ TEST_F(WindowTest, CircleDrawnInTheBackgroundColourIsErasedExactly) {
     for (const auto& c : circles) {
         surface.DrawCircle(c[0], c[1], c[2], kWhite);
     }
-    EXPECT_GT(Count(surface.Capture(), kWhite), 300U);
+    EXPECT_GT(Count(platform::Capture(surface), kWhite), 300U);
     for (const auto& c : circles) {
         surface.DrawCircle(c[0], c[1], c[2], kBlack);
     }
-    const Image image = surface.Capture();
+    const Image image = platform::Capture(surface);
     EXPECT_EQ(Count(image, kBlack), image.Pixels.size());
 }
 
 TEST_F(WindowTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
     platform::Surface& surface = NewSurface();
     surface.DrawCircle(50, 50, 10, kWhite);
-    const Image before = surface.Capture();
+    const Image before = platform::Capture(surface);
 
     surface.SetBounds(0, 0, 1204, 904);  // inner 1200 x 900
-    const Image grown = surface.Capture();
+    const Image grown = platform::Capture(surface);
     ASSERT_EQ(grown.Width, 1200);
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 100; ++x) {
@@ -137,7 +140,7 @@ TEST_F(WindowTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
     // Shrinking cuts the circle; growing again brings background, not the cut part.
     surface.SetBounds(0, 0, 54, 54);
     surface.SetBounds(0, 0, 1204, 904);
-    const Image regrown = surface.Capture();
+    const Image regrown = platform::Capture(surface);
     EXPECT_LT(Count(regrown, kWhite), Count(before, kWhite));
     EXPECT_EQ(regrown.At(60, 50), kBlack);
 }
@@ -154,7 +157,7 @@ TEST_F(WindowTest, SurfaceSmallerThanItsBorderIgnoresDrawing) {
         surface.SetBounds(0, 0, 1, 1);
     });
     EXPECT_EQ(errors, "");
-    EXPECT_EQ(surface.Capture().Pixels.size(), 0U);
+    EXPECT_EQ(platform::Capture(surface).Pixels.size(), 0U);
 }
 
 TEST_F(WindowTest, ShapesFarOutsideAreSkippedWithoutWrappingAround) {
@@ -172,7 +175,7 @@ TEST_F(WindowTest, ShapesFarOutsideAreSkippedWithoutWrappingAround) {
         }
     });
     EXPECT_EQ(errors, "");
-    const Image image = surface.Capture();
+    const Image image = platform::Capture(surface);
     EXPECT_EQ(Count(image, kBlack), image.Pixels.size());
 }
 
@@ -184,12 +187,12 @@ TEST_F(WindowTest, CopyTakesTheSettingsAndStartsHidden) {
     platform::Surface& copy = *surfaces_.back();
     EXPECT_EQ(copy.InnerWidth(), 296);
     EXPECT_EQ(copy.InnerHeight(), 196);
-    const Image blank = copy.Capture();
+    const Image blank = platform::Capture(copy);
     EXPECT_EQ(Count(blank, kBlack), blank.Pixels.size());
 
     // Hidden, it does not cover the original in the window.
     RunTicks(1);
-    const Image shown = window_->Capture();
+    const Image shown = platform::Capture(*window_);
     EXPECT_EQ(shown.At(10 + 2 + 40, 20 + 2 + 50), kWhite);
 }
 
@@ -201,8 +204,8 @@ TEST_F(WindowTest, WindowShowsTheFrontSurface) {
     front.DrawCircle(400, 300, 28, kWhite);
     RunTicks(1);
 
-    const Image window = window_->Capture();
-    const Image image = front.Capture();
+    const Image window = platform::Capture(*window_);
+    const Image image = platform::Capture(front);
     for (int y = 0; y < image.Height; ++y) {
         for (int x = 0; x < image.Width; ++x) {
             ASSERT_EQ(window.At(40 + 2 + x, 8 + 2 + y), image.At(x, y)) << x << "," << y;
@@ -242,7 +245,7 @@ TEST_F(WindowTest, FlipRepaintsOnlyAroundWhatWasDrawn) {
                 first.BringToFront();
                 break;
             case 2:
-                flip = window_->LastRepaint();
+                flip = platform::LastRepaint(*window_);
                 break;
             default:
                 break;
@@ -251,7 +254,7 @@ TEST_F(WindowTest, FlipRepaintsOnlyAroundWhatWasDrawn) {
     EXPECT_EQ(flip.Rectangles, 2);
     EXPECT_LE(flip.Pixels, 58 * 58 + 8 * 8);
     // Inside the border the window shows the blank first surface.
-    const Image window = window_->Capture();
+    const Image window = platform::Capture(*window_);
     for (int y = 2; y < window.Height - 2; ++y) {
         for (int x = 2; x < window.Width - 2; ++x) {
             ASSERT_EQ(window.At(x, y), kBlack) << x << "," << y;
@@ -276,14 +279,14 @@ TEST_F(WindowTest, WindowDestroyedByAnotherClientEndsTheRun) {
             window_->Close();
         }
     };
-    testing::internal::CaptureStderr();
+    testsupport::StderrCapture errors;
     try {
         window_->Run(handler_);
         ADD_FAILURE() << "the run went on";
     } catch (const platform::Error& error) {
         EXPECT_STREQ(error.what(), "the window was destroyed by another program");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(errors.Release(), "");
     EXPECT_LT(ticks, 10);
 }
 
@@ -314,7 +317,7 @@ TEST_F(WindowTest, ShapesCutOffByAShrinkAreForgotten) {
             first.BringToFront();
         }
         if (tick == 2) {
-            flip = window_->LastRepaint();
+            flip = platform::LastRepaint(*window_);
         }
     });
     EXPECT_EQ(flip.Rectangles, 1);
@@ -335,7 +338,7 @@ TEST_F(WindowTest, GrownWindowIsPaintedWhereItGrew) {
             client.Sync();
         }
     });
-    const Image window = window_->Capture();
+    const Image window = platform::Capture(*window_);
     ASSERT_EQ(window.Width, 1010);
     for (const auto& [x, y] : {std::pair{1000, 100}, {500, 760}, {1009, 764}, {935, 300}}) {
         EXPECT_EQ(window.At(x, y), (Rgb{240, 240, 240})) << x << "," << y;
@@ -375,7 +378,7 @@ TEST(DeepScreen, ColoursFillTheChannels) {
             }
             return value & 0x3FFFFFFF;
         };
-        const Image image = surface->Capture();
+        const Image image = platform::Capture(*surface);
         for (int x = 0; x < image.Width && white == 0; ++x) {
             if (image.At(x, 72) == kWhite) {
                 white = pixel(40 + 2 + x, 8 + 2 + 72);
@@ -437,8 +440,8 @@ TEST_F(WindowTest, ExposedWindowIsRepaintedFromTheImages) {
             client.Sync();
         }
     });
-    const Image window = window_->Capture();
-    const Image image = surface.Capture();
+    const Image window = platform::Capture(*window_);
+    const Image image = platform::Capture(surface);
     for (int y = 0; y < image.Height; ++y) {
         for (int x = 0; x < image.Width; ++x) {
             ASSERT_EQ(window.At(40 + 2 + x, 8 + 2 + y), image.At(x, y)) << x << "," << y;

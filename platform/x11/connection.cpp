@@ -1,0 +1,161 @@
+// Connecting to the display, finding the screen, the atoms, checked
+// requests and the lost connection.
+#include "platform/x11/connection.h"
+
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+#include "platform/window_system.h"
+
+namespace platform::x11 {
+namespace {
+
+const char* ConnectionProblem(int error) {
+    switch (error) {
+        case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
+            return "an extension is not supported";
+        case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+            return "out of memory";
+        case XCB_CONN_CLOSED_REQ_LEN_EXCEED:
+            return "request too long";
+        case XCB_CONN_CLOSED_PARSE_ERR:
+            return "the display name is not valid";
+        case XCB_CONN_CLOSED_INVALID_SCREEN:
+            return "no such screen";
+        default:
+            return "the connection was refused or broke";
+    }
+}
+
+// When the server refuses a client, libxcb writes the server's reason
+// straight to standard error; it is caught here instead, so that the
+// program can say what happened in its own single line.
+xcb_connection_t* ConnectQuietly(const std::string& display, int& screen, std::string& refusal) {
+    int catcher[2];
+    const int saved = dup(STDERR_FILENO);
+    if (saved < 0 || pipe2(catcher, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (saved >= 0) {
+            close(saved);
+        }
+        return xcb_connect(display.c_str(), &screen);
+    }
+    dup2(catcher[1], STDERR_FILENO);
+    close(catcher[1]);
+    xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+
+    std::array<char, 512> text{};
+    const ssize_t length = read(catcher[0], text.data(), text.size());
+    close(catcher[0]);
+    for (ssize_t i = 0; i < length; ++i) {
+        const char c = text[static_cast<std::size_t>(i)];
+        if (c == '\n' || c == '\r') {
+            if (!refusal.empty() && refusal.back() != ' ') {
+                refusal += ' ';
+            }
+        } else if (static_cast<unsigned char>(c) >= 0x20) {
+            refusal += c;
+        }
+    }
+    while (!refusal.empty() && refusal.back() == ' ') {
+        refusal.pop_back();
+    }
+    return connection;
+}
+
+}  // namespace
+
+PixelFormat VisualFormat(const xcb_screen_t& screen) {
+    PixelFormat format;
+    for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen.root_visual) {
+                format = {Channel(visuals.data->red_mask), Channel(visuals.data->green_mask),
+                          Channel(visuals.data->blue_mask)};
+            }
+        }
+    }
+    return format;
+}
+
+Connection::Connection(std::string display) : display_(std::move(display)) {
+    int screen = 0;
+    std::string refusal;
+    connection_.reset(ConnectQuietly(display_, screen, refusal));
+    if (const int error = xcb_connection_has_error(Get())) {
+        throw Error("cannot open display " + display_ + ": " +
+                    (refusal.empty() ? ConnectionProblem(error)
+                                     : "the server refused the connection (" + refusal + ")"));
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(Get()));
+    for (int i = 0; i < screen && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        throw Error("no screen " + std::to_string(screen) + " on display " + display_);
+    }
+    screen_ = screens.data;
+    format_ = VisualFormat(*screen_);
+    InternAtoms();
+}
+
+// All requests first, then all replies: one round trip, not one an atom.
+void Connection::InternAtoms() {
+    std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies{};
+    for (std::size_t i = 0; i < kAtomCount; ++i) {
+        cookies[i] = xcb_intern_atom(Get(), 0, static_cast<std::uint16_t>(kAtomNames[i].size()),
+                                     kAtomNames[i].data());
+    }
+    std::optional<std::string_view> missing;
+    for (std::size_t i = 0; i < kAtomCount; ++i) {
+        const Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(Get(), cookies[i], nullptr));
+        if (!reply) {
+            missing = missing.value_or(kAtomNames[i]);
+            continue;
+        }
+        atoms_[i] = reply->atom;
+    }
+    if (missing) {
+        ThrowIfLost();
+        throw Error("could not get atom " + std::string(*missing));
+    }
+}
+
+void Connection::Expect(xcb_void_cookie_t cookie, const char* what) {
+    if (expectedCount_ == kMaxExpected) {
+        VerifyExpected();
+    }
+    expected_[expectedCount_++] = {cookie, what};
+}
+
+void Connection::VerifyExpected() {
+    std::optional<std::string> failure;
+    for (std::size_t i = 0; i < expectedCount_; ++i) {
+        const auto& [cookie, what] = expected_[i];
+        if (const ErrorReply error = Check(cookie)) {
+            failure = failure.value_or(std::string(what) + " (X error " +
+                                       std::to_string(error->error_code) + ")");
+        }
+    }
+    expectedCount_ = 0;
+    ThrowIfLost();
+    if (failure) {
+        throw Error(*failure);
+    }
+}
+
+ErrorReply Connection::Check(xcb_void_cookie_t cookie) const {
+    return ErrorReply(xcb_request_check(Get(), cookie));
+}
+
+void Connection::Lost() const {
+    throw Error("lost the connection to display " + (display_.empty() ? "(unset)" : display_) +
+                ": " + ConnectionProblem(xcb_connection_has_error(Get())));
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,79 @@
+// The window's properties, through xcb-icccm where the ICCCM defines them.
+#include "platform/x11/properties.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include <xcb/xcb_icccm.h>
+
+namespace platform::x11 {
+
+void SetProperties(const Connection& connection, xcb_window_t window, const WindowDesign& design,
+                   int clientWidth, int clientHeight) {
+    xcb_connection_t* c = connection.Get();
+    SetCaption(connection, window, design.Caption);
+
+    // WM_CLASS is the instance name and the class name, each NUL-terminated;
+    // the class is the name capitalised ("gravity", "Gravity").
+    std::string wmClass(design.Class);
+    wmClass += '\0';
+    wmClass += design.Class;
+    wmClass += '\0';
+    if (!design.Class.empty()) {
+        char& initial = wmClass[design.Class.size() + 1];
+        initial = static_cast<char>(std::toupper(static_cast<unsigned char>(initial)));
+    }
+    xcb_icccm_set_wm_class(c, window, static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
+
+    xcb_atom_t protocols[] = {connection.Atom(kWmDeleteWindow)};
+    xcb_icccm_set_wm_protocols(c, window, connection.Atom(kWmProtocols), 1, protocols);
+
+    const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection.Atom(kNetWmPid),
+                        XCB_ATOM_CARDINAL, 32, 1, &pid);
+    // _NET_WM_PID means something only together with the machine's name.
+    std::array<char, 256> host{};
+    if (gethostname(host.data(), host.size() - 1) == 0) {
+        xcb_icccm_set_wm_client_machine(c, window, XCB_ATOM_STRING, 8,
+                                        static_cast<std::uint32_t>(std::strlen(host.data())),
+                                        host.data());
+    }
+
+    xcb_size_hints_t hints{};
+    xcb_icccm_size_hints_set_size(&hints, 0 /* program-specified */, clientWidth, clientHeight);
+    xcb_icccm_set_wm_normal_hints(c, window, &hints);
+
+    xcb_icccm_wm_hints_t wmHints{};
+    xcb_icccm_wm_hints_set_input(&wmHints, 1);
+    xcb_icccm_wm_hints_set_normal(&wmHints);
+    xcb_icccm_set_wm_hints(c, window, &wmHints);
+
+    if (design.Maximised) {
+        // Read by the window manager when the window is first mapped.
+        const xcb_atom_t state[] = {connection.Atom(kNetWmStateMaximizedVert),
+                                    connection.Atom(kNetWmStateMaximizedHorz)};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection.Atom(kNetWmState),
+                            XCB_ATOM_ATOM, 32, 2, state);
+    }
+}
+
+void SetCaption(const Connection& connection, xcb_window_t window, std::string_view text) {
+    xcb_connection_t* c = connection.Get();
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const xcb_atom_t utf8 = connection.Atom(kUtf8String);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection.Atom(kNetWmName), utf8, 8,
+                        length, text.data());
+    // WM_NAME is Latin-1 by the book; text outside ASCII goes as UTF-8, which
+    // window managers that read WM_NAME at all understand.
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    xcb_icccm_set_wm_name(c, window, ascii ? xcb_atom_t{XCB_ATOM_STRING} : utf8, 8, length,
+                          text.data());
+}
+
+}  // namespace platform::x11
