@@ -26,7 +26,7 @@ Primitives::Primitives(Connection& connection, xcb_window_t window)
       copyGc_(NewGc(connection, window)) {}
 
 void Primitives::SetForeground(Rgb colour) {
-    const std::uint32_t pixel = connection_.Format().Encode(colour);
+    const std::uint32_t pixel = connection_.ScreenColours().Pixel(colour);
     if (foreground_ != pixel) {
         xcb_change_gc(connection_.Get(), drawGc_.Get(), XCB_GC_FOREGROUND, &pixel);
         foreground_ = pixel;

@@ -316,7 +316,7 @@ bool XClient::ShownWhole(xcb_window_t window) const {
 platform::Image XClient::Capture(xcb_drawable_t drawable, int width, int height) const {
     try {
         return platform::x11::ReadImage(connection_, drawable, width, height,
-                                        platform::x11::VisualFormat(*screen_));
+                                        platform::x11::Colours(connection_, *screen_));
     } catch (const platform::Error&) {
         return {};
     }
