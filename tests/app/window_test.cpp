@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,39 @@ TEST_F(ProgramWithWindowManagerTest, ShowsTheBodiesInsideASunkenBorder) {
     EXPECT_LE(ink.Bounds.Bottom, apptest::kBorder + kSceneHeight + kTravel);
 
     EXPECT_EQ(apptest::SunkenBorderProblem(image), "");
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+// Minimised, the window has no drawing area: the bodies stay where they
+// were, moving to and fro in place, while the frames go on; restored, the
+// scene is where it was.
+TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
+    // Pixels a body may have moved between the pictures: it moves on for the
+    // few frames before the window is hidden and the score of frames while
+    // openbox animates the restore (some 45 pixels for the fastest body); a
+    // scene that flew on while minimised is 150 pixels or more away.
+    constexpr int kDrift = 75;
+    ProgramRun program(server_);
+    ASSERT_TRUE(program.Shown()) << program.Process().Output();
+    const XClient& client = program.Client();
+    const xcb_window_t window = program.Window();
+    const auto ink = [&] {
+        const testsupport::Geometry g = client.WindowGeometry(window);
+        return apptest::InkInside(client.Capture(window, g.Width, g.Height));
+    };
+    const apptest::Ink before = ink();
+
+    client.Minimise(window);
+    ASSERT_TRUE(Eventually([&] { return !client.Viewable(window); }));
+    EXPECT_TRUE(program.CaptionChanges(10)) << "no frames while minimised";
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // long enough to fly far
+    client.Activate(window);
+    ASSERT_TRUE(program.Shown()) << program.Process().Output();
+
+    const apptest::Ink after = ink();
+    EXPECT_EQ(apptest::MovedBlob(before, after, kDrift), "");
+    EXPECT_EQ(after.Stray, 0);
+    EXPECT_LE(after.White, apptest::kMostInk);
     EXPECT_EQ(program.Process().Output(), "");
 }
 
