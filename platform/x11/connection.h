@@ -28,6 +28,7 @@ enum AtomId : std::size_t {
     kNetWmStateMaximizedVert,
     kNetWmStateMaximizedHorz,
     kNetWmPid,
+    kNetWmIcon,
     kWmState,
     kAtomCount
 };
@@ -41,6 +42,7 @@ inline constexpr std::array<std::string_view, kAtomCount> kAtomNames = {
     "_NET_WM_STATE_MAXIMIZED_VERT",
     "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_PID",
+    "_NET_WM_ICON",
     "WM_STATE"};
 
 class Connection {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display/form1_icon.h"
+#include "platform/icon.h"
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
 
@@ -65,6 +67,25 @@ TEST(ProgramWindowTest, AsksForItsLookBeforeItIsFirstShown) {
     EXPECT_NE(hints[0] & kProgramSize, 0U);
     EXPECT_EQ(hints[3], 932U);
     EXPECT_EQ(hints[4], 742U);
+
+    // The icon, at the sizes a desktop picks from: for each its width, its
+    // height and its pixels, drawn from the artwork the installed SVG shows.
+    const auto icons = manager.CardinalProperty(*window, "_NET_WM_ICON");
+    std::vector<int> sizes;
+    for (std::size_t at = 0; at + 2 <= icons.size();) {
+        const auto size = static_cast<int>(icons[at]);
+        ASSERT_EQ(icons[at + 1], icons[at]) << "a square icon";
+        const auto pixels = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+        ASSERT_LE(at + 2 + pixels, icons.size());
+        const std::vector<std::uint32_t> drawn(
+            icons.begin() + static_cast<std::ptrdiff_t>(at + 2),
+            icons.begin() + static_cast<std::ptrdiff_t>(at + 2 + pixels));
+        EXPECT_EQ(drawn, platform::DrawIcon(display::kForm1Icon, size)) << size;
+        EXPECT_EQ(drawn.front() >> 24, 0U) << "a transparent corner at " << size;
+        sizes.push_back(size);
+        at += 2 + pixels;
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64}));
 
     // Let it be shown: the animation starts.
     manager.Map(*window);
