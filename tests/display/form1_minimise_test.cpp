@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/main_window.h"
 #include "platform/inspection.h"
 #include "simulation/bodies.h"
 #include "tests/support/bodies.h"
@@ -45,7 +46,8 @@ class Form1MinimiseTest : public testing::Test, protected testsupport::Form1Fixt
 
 TEST_F(Form1MinimiseTest, MinimisedAreaIsEmptyAndTheSceneWaits) {
     const testsupport::XClient client(server_->Display());
-    std::optional<testsupport::ShownWatch> watch(std::in_place, client, *window_);
+    std::optional<testsupport::ShownWatch> watch(std::in_place, client, *window_,
+                                                 display::kForm1Design.Class);
     testsupport::Form1Harness harness(*window_, *form_);
     enum class Phase { Showing, Minimising, Minimised, Restoring, Restored } phase{};
     xcb_window_t target = XCB_NONE;
@@ -103,7 +105,7 @@ TEST_F(Form1MinimiseTest, MinimisedAreaIsEmptyAndTheSceneWaits) {
                 if (!empty) {
                     EXPECT_EQ(std::pair(window_->ClientWidth(), window_->ClientHeight()),
                               shownSize);
-                    watch.emplace(client, *window_);
+                    watch.emplace(client, *window_, display::kForm1Design.Class);
                     phase = Phase::Restored;
                 }
                 break;

@@ -77,7 +77,7 @@ class Frames : public Form1Test, public testing::WithParamInterface<Scene> {};
 TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
     constexpr int kShownFrames = 12;
     const testsupport::XClient client(Server().Display());
-    testsupport::ShownWatch watch(client, *window_);
+    testsupport::ShownWatch watch(client, *window_, display::kForm1Design.Class);
     testsupport::Form1Harness harness(*window_, *form_);
     harness.AfterLoad = [&] { GetParam().arrange(form_->Bodies); };
     int shown = 0;

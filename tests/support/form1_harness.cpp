@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/inspection.h"
 #include "tests/support/stderr_capture.h"
 
 namespace testsupport {
@@ -58,24 +57,6 @@ platform::Image Form1Fixture::Expected() {
     }
     return platform::Capture(*scratch);
 }
-
-bool ShownWatch::Shown() {
-    if (framesSinceShown_ < 0) {
-        const auto window =
-            client_.FindWindow(display::kForm1Design.Class, std::chrono::seconds(0));
-        if (!window || !client_.ShownWhole(*window)) {
-            return false;
-        }
-        // The server sent the exposure of the showing before the answer that
-        // says it is on the screen; after the round trip the window has it queued.
-        SyncWindow(window_);
-        framesSinceShown_ = 0;
-        return false;
-    }
-    return ++framesSinceShown_ >= 2;
-}
-
-void SyncWindow(const platform::Window& window) { static_cast<void>(platform::Capture(window)); }
 
 bool AllBlack(const platform::Image& image) {
     return std::all_of(image.Pixels.begin(), image.Pixels.end(),

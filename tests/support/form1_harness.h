@@ -11,7 +11,7 @@
 #include "platform/inspection.h"
 #include "platform/number_format.h"
 #include "platform/window_system.h"
-#include "tests/support/x_server.h"
+#include "tests/support/window_fixture.h"
 
 namespace testsupport {
 
@@ -60,28 +60,6 @@ class Form1Fixture {
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<display::Form1> form_;
 };
-
-// Tells, frame by frame, whether the window can be checked against the
-// screen: it has been wholly on the screen since before the previous frame, so the
-// repaint for its showing is done and the last repaint was a frame's own.
-// Until then the window shows whatever the server had (nothing, without a
-// background). Ask once a frame, from BeforeFrame.
-class ShownWatch {
-  public:
-    ShownWatch(const XClient& client, platform::Window& window)
-        : client_(client), window_(window) {}
-    bool Shown();
-
-  private:
-    const XClient& client_;
-    platform::Window& window_;
-    int framesSinceShown_ = -1;
-};
-
-// A round trip on the window's own connection: the server has acted on every
-// request the window made before, and the window has every event sent
-// before queued, to be handled before its next frame.
-void SyncWindow(const platform::Window& window);
 
 bool AllBlack(const platform::Image& image);
 

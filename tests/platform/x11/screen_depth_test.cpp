@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include "platform/inspection.h"
 #include "platform/window_system.h"
 #include "tests/support/window_fixture.h"
 #include "tests/support/x_server.h"
@@ -114,23 +113,20 @@ TEST_P(ScreenDepthTest, WindowShowsTheColoursOfItsDesign) {
     const auto surface = window->CreateSurface(kSurface);
     surface->DrawCircle(100, 100, 28, kWhite);  // its top at (100, 72) inside the border
     const auto timer = window->CreateTimer(std::chrono::milliseconds(5));
+    testsupport::ShownWatch watch(client, *window, kDesign.Class);
     testsupport::ScriptedHandler handler;
     bool shown = false;
     int ticks = 0;
+    // Read once the window is on the screen and repainted for it.
     handler.OnTimer = [&] {
-        if (shown || ++ticks == 1000) {
-            window->Close();  // a tick after the window was seen whole: repainted
-            return;
-        }
-        const auto ours = client.FindWindow("gravity-test", std::chrono::seconds(0));
-        shown = ours && client.ShownWhole(*ours);
-        if (shown) {
-            static_cast<void>(platform::Capture(*window));  // the exposure is queued now
+        shown = watch.Shown();
+        if (shown || ++ticks == 2000) {
+            window->Close();
         }
     };
     window->Run(handler);
     ASSERT_TRUE(shown) << "the window was not shown";
-    static_cast<void>(platform::Capture(*window));  // every drawing request done
+    testsupport::SyncWindow(*window);  // every drawing request done
 
     const auto ours = client.FindWindow("gravity-test", std::chrono::seconds(2));
     ASSERT_TRUE(ours);
