@@ -3,6 +3,8 @@
 // closes.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,15 +161,68 @@ TEST_F(ProgramWithWindowManagerTest, ShowsTheBodiesInsideASunkenBorder) {
     EXPECT_EQ(program.Process().Output(), "");
 }
 
+// The program's frames, told apart by whether its window was mapped when the
+// server took each one's caption: it reports those property changes and the
+// window's unmapping and mapping to a connection of its own in the order it
+// made them.
+class FrameWatch {
+  public:
+    FrameWatch(const std::string& display, xcb_window_t window)
+        : client_(display), window_(window), caption_(client_.Atom("_NET_WM_NAME")) {
+        const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                      XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_change_window_attributes(client_.Connection(), window_, XCB_CW_EVENT_MASK, mask);
+        client_.Sync();
+    }
+    // Takes in what the server did up to now.
+    void Update() {
+        client_.Sync();
+        while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
+            xcb_poll_for_event(client_.Connection()), &std::free}) {
+            switch (event->response_type & 0x7F) {
+                case XCB_UNMAP_NOTIFY:
+                    mapped_ = false;
+                    break;
+                case XCB_MAP_NOTIFY:
+                    mapped_ = true;
+                    break;
+                case XCB_PROPERTY_NOTIFY: {
+                    const auto* notify =
+                        reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+                    if (notify->window == window_ && notify->atom == caption_) {
+                        ++(mapped_ ? shown_ : hidden_);
+                    }
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+    int Shown() const { return shown_; }
+    int Hidden() const { return hidden_; }
+
+  private:
+    testsupport::XClient client_;
+    xcb_window_t window_;
+    xcb_atom_t caption_;
+    bool mapped_ = true;
+    int shown_ = 0, hidden_ = 0;
+};
+
 // Minimised, the window has no drawing area: the bodies stay where they
 // were, moving to and fro in place, while the frames go on; restored, the
-// scene is where it was.
+// scene is where it was. It has moved on only by the frames made while the
+// window was mapped: a few before the window manager hid it, and those while
+// it shows it again (openbox animates that for a fifth of a second).
 TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
-    // Pixels a body may have moved between the pictures: it moves on for the
-    // few frames before the window is hidden and the score of frames while
-    // openbox animates the restore (some 45 pixels for the fastest body); a
-    // scene that flew on while minimised is 150 pixels or more away.
-    constexpr int kDrift = 75;
+    // Along either axis, pixels: the largest step a body of the starting
+    // scene takes in a frame during its first minute (3.1), and what a body
+    // held in place may wander; a scene that flew on while minimised is 150
+    // pixels or more away.
+    constexpr double kMostStep = 3.5;
+    constexpr int kDrift = 10;
+    constexpr int kFramesMissed = 2;  // made before the program saw a change
     ProgramRun program(server_);
     ASSERT_TRUE(program.Shown()) << program.Process().Output();
     const XClient& client = program.Client();
@@ -176,17 +231,21 @@ TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
         const testsupport::Geometry g = client.WindowGeometry(window);
         return apptest::InkInside(client.Capture(window, g.Width, g.Height));
     };
+    FrameWatch frames(server_.Display(), window);
     const apptest::Ink before = ink();
 
     client.Minimise(window);
     ASSERT_TRUE(Eventually([&] { return !client.Viewable(window); }));
-    EXPECT_TRUE(program.CaptionChanges(10)) << "no frames while minimised";
     std::this_thread::sleep_for(std::chrono::seconds(2));  // long enough to fly far
     client.Activate(window);
     ASSERT_TRUE(program.Shown()) << program.Process().Output();
-
     const apptest::Ink after = ink();
-    EXPECT_EQ(apptest::MovedBlob(before, after, kDrift), "");
+    frames.Update();
+
+    EXPECT_GE(frames.Hidden(), 100) << "the frames stopped while minimised";
+    const auto moved = static_cast<int>(kMostStep * (frames.Shown() + 2 * kFramesMissed)) + kDrift;
+    EXPECT_EQ(apptest::MovedBlob(before, after, moved), "")
+        << frames.Shown() << " frames shown, " << frames.Hidden() << " hidden";
     EXPECT_EQ(after.Stray, 0);
     EXPECT_LE(after.White, apptest::kMostInk);
     EXPECT_EQ(program.Process().Output(), "");
