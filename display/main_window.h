@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "display/form1_icon.h"
 #include "display/frame_rate.h"
 #include "platform/clock.h"
 #include "platform/number_format.h"
@@ -23,7 +24,8 @@ inline constexpr platform::WindowDesign kForm1Design{.Caption = kInitialCaption,
                                                      .ClientWidthTwips = 13980,
                                                      .ClientHeightTwips = 11130,
                                                      .Maximised = true,
-                                                     .Class = "gravity"};
+                                                     .Class = "gravity",
+                                                     .Icon = &kForm1Icon};
 
 // Surface 0 as designed: at (40, 8) pixels, 889 x 721 outside the border.
 inline constexpr platform::SurfaceDesign kPicture1Design{.LeftTwips = 600,

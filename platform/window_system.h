@@ -94,11 +94,14 @@ class EventHandler {
     ~EventHandler() = default;
 };
 
+struct IconArtwork;  // platform/icon.h
+
 struct WindowDesign {
     std::string_view Caption;
     int ClientWidthTwips, ClientHeightTwips;  // the size when restored
     bool Maximised;                           // how it is first shown
     std::string_view Class;                   // the program's name, for the desktop
+    const IconArtwork* Icon = nullptr;        // for the title bar and task switcher
 };
 
 class Window {

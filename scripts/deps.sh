@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running or testing needs, and
-# only those that are missing. Usage: scripts/deps.sh run|test
+# only those that are missing. Usage: scripts/deps.sh run|test|package
 set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-dev libxcb-xrm-dev
@@ -8,14 +8,16 @@ build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-de
 # libdecor draws the title bar itself on compositors that draw none (weston,
 # GNOME) through this plugin.
 run=(libdecor-0-plugin-1-cairo)
+package=(dpkg-dev file)  # cpack -G DEB: dpkg-shlibdeps, and file to find the binaries
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox locales binutils
-      clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file
+      clang clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file
       libxml2-utils libxcb-xtest0-dev libxau-dev weston imagemagick "${run[@]}")
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;
   test) wanted=("${build[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  package) wanted=("${build[@]}" "${package[@]}") ;;
+  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac
 
 missing=()

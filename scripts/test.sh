@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the optimised build (-O2) and the unoptimised
-# build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build under AddressSanitizer and UndefinedBehaviorSanitizer; then the tests
+# of the program's behaviour again in an optimised build with clang, whose
+# warnings and code differ from GCC's (the checks of the tools and the
+# package, which do not depend on the compiler, run only once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh test
 jobs=$(nproc)
-for preset in release sanitize; do
+for preset in release sanitize clang; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -67,21 +67,6 @@ xcb_connection_t* ConnectQuietly(const std::string& display, int& screen, std::s
 
 }  // namespace
 
-PixelFormat VisualFormat(const xcb_screen_t& screen) {
-    PixelFormat format;
-    for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0;
-         xcb_depth_next(&depths)) {
-        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
-             xcb_visualtype_next(&visuals)) {
-            if (visuals.data->visual_id == screen.root_visual) {
-                format = {Channel(visuals.data->red_mask), Channel(visuals.data->green_mask),
-                          Channel(visuals.data->blue_mask)};
-            }
-        }
-    }
-    return format;
-}
-
 Connection::Connection(std::string display) : display_(std::move(display)) {
     int screen = 0;
     std::string refusal;
@@ -99,7 +84,7 @@ Connection::Connection(std::string display) : display_(std::move(display)) {
         throw Error("no screen " + std::to_string(screen) + " on display " + display_);
     }
     screen_ = screens.data;
-    format_ = VisualFormat(*screen_);
+    colours_.emplace(Get(), *screen_);
     InternAtoms();
 }
 

@@ -7,14 +7,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include <xcb/xcb.h>
 
+#include "platform/x11/colours.h"
 #include "platform/x11/handles.h"
-#include "platform/x11/pixel_format.h"
 
 namespace platform::x11 {
 
@@ -27,6 +28,8 @@ enum AtomId : std::size_t {
     kNetWmStateMaximizedVert,
     kNetWmStateMaximizedHorz,
     kNetWmPid,
+    kNetWmIcon,
+    kWmState,
     kAtomCount
 };
 
@@ -38,10 +41,9 @@ inline constexpr std::array<std::string_view, kAtomCount> kAtomNames = {
     "_NET_WM_STATE",
     "_NET_WM_STATE_MAXIMIZED_VERT",
     "_NET_WM_STATE_MAXIMIZED_HORZ",
-    "_NET_WM_PID"};
-
-// How the screen's visual lays out colours in a pixel.
-PixelFormat VisualFormat(const xcb_screen_t& screen);
+    "_NET_WM_PID",
+    "_NET_WM_ICON",
+    "WM_STATE"};
 
 class Connection {
   public:
@@ -54,7 +56,8 @@ class Connection {
     xcb_connection_t* Get() const { return connection_.get(); }
     const std::string& Display() const { return display_; }
     xcb_screen_t& Screen() const { return *screen_; }
-    const PixelFormat& Format() const { return format_; }
+    Colours& ScreenColours() { return *colours_; }
+    const Colours& ScreenColours() const { return *colours_; }
     std::uint8_t Depth() const { return screen_->root_depth; }
     xcb_atom_t Atom(AtomId id) const { return atoms_[id]; }
 
@@ -81,7 +84,7 @@ class Connection {
     std::string display_;
     ConnectionHandle connection_;
     xcb_screen_t* screen_ = nullptr;
-    PixelFormat format_;
+    std::optional<Colours> colours_;  // goes before the connection closes
     std::array<xcb_atom_t, kAtomCount> atoms_{};
     std::array<std::pair<xcb_void_cookie_t, const char*>, kMaxExpected> expected_{};
     std::size_t expectedCount_ = 0;

@@ -28,7 +28,7 @@ Primitives::Primitives(Connection& connection, xcb_window_t window)
 // A colour's own context is made the first time it is drawn with; it is not
 // checked, as a failure would show as an X error like any other.
 xcb_gcontext_t Primitives::GcFor(Rgb colour) {
-    const std::uint32_t pixel = connection_.Format().Encode(colour);
+    const std::uint32_t pixel = connection_.ScreenColours().Pixel(colour);
     for (std::size_t i = 0; i < colourCount_; ++i) {
         if (colourGcs_[i].Pixel == pixel) {
             return colourGcs_[i].Gc.Get();

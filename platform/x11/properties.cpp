@@ -8,10 +8,34 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <xcb/xcb_icccm.h>
 
+#include "platform/icon.h"
+
 namespace platform::x11 {
+namespace {
+
+// Sizes of the window's icon, in pixels a side: what title bars, task bars
+// and task switchers pick from.
+constexpr std::array<int, 4> kIconSizes = {16, 32, 48, 64};
+
+// _NET_WM_ICON: for each size its width, its height and its pixels.
+void SetIcon(const Connection& connection, xcb_window_t window, const IconArtwork& artwork) {
+    std::vector<std::uint32_t> icons;
+    for (const int size : kIconSizes) {
+        icons.push_back(static_cast<std::uint32_t>(size));
+        icons.push_back(static_cast<std::uint32_t>(size));
+        const std::vector<std::uint32_t> pixels = DrawIcon(artwork, size);
+        icons.insert(icons.end(), pixels.begin(), pixels.end());
+    }
+    xcb_change_property(connection.Get(), XCB_PROP_MODE_REPLACE, window,
+                        connection.Atom(kNetWmIcon), XCB_ATOM_CARDINAL, 32,
+                        static_cast<std::uint32_t>(icons.size()), icons.data());
+}
+
+}  // namespace
 
 void SetProperties(const Connection& connection, xcb_window_t window, const WindowDesign& design,
                    int clientWidth, int clientHeight) {
@@ -52,6 +76,10 @@ void SetProperties(const Connection& connection, xcb_window_t window, const Wind
     xcb_icccm_wm_hints_set_input(&wmHints, 1);
     xcb_icccm_wm_hints_set_normal(&wmHints);
     xcb_icccm_set_wm_hints(c, window, &wmHints);
+
+    if (design.Icon != nullptr) {
+        SetIcon(connection, window, *design.Icon);
+    }
 
     if (design.Maximised) {
         // Read by the window manager when the window is first mapped.

@@ -1,5 +1,5 @@
 // The window's properties for the window manager and the desktop: caption,
-// class, protocols, process, sizes and first state.
+// class, protocols, process, sizes, icon and first state.
 #pragma once
 
 #include <string_view>

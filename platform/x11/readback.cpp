@@ -20,7 +20,7 @@ struct ImageDeleter {
 }  // namespace
 
 Image ReadImage(xcb_connection_t* connection, xcb_drawable_t drawable, int width, int height,
-                const PixelFormat& format) {
+                const Colours& colours) {
     Image image;
     if (width <= 0 || height <= 0) {
         return image;
@@ -46,20 +46,22 @@ Image ReadImage(xcb_connection_t* connection, xcb_drawable_t drawable, int width
     if (!pixels) {
         throw Error("could not read image: unsupported pixel format");
     }
-    image.Width = width;
-    image.Height = height;
-    image.Pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<std::uint32_t> values;
+    values.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (std::uint32_t y = 0; y < h; ++y) {
         for (std::uint32_t x = 0; x < w; ++x) {
-            image.Pixels.push_back(format.Decode(xcb_image_get_pixel(pixels.get(), x, y)));
+            values.push_back(xcb_image_get_pixel(pixels.get(), x, y));
         }
     }
+    image.Width = width;
+    image.Height = height;
+    image.Pixels = colours.Decode(values);
     return image;
 }
 
 Image ReadImage(const Connection& connection, xcb_drawable_t drawable, int width, int height) {
     try {
-        return ReadImage(connection.Get(), drawable, width, height, connection.Format());
+        return ReadImage(connection.Get(), drawable, width, height, connection.ScreenColours());
     } catch (const Error&) {
         connection.ThrowIfLost();
         throw;

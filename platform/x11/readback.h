@@ -5,8 +5,8 @@
 #include <xcb/xcb.h>
 
 #include "platform/inspection.h"
+#include "platform/x11/colours.h"
 #include "platform/x11/connection.h"
-#include "platform/x11/pixel_format.h"
 
 namespace platform::x11 {
 
@@ -14,7 +14,7 @@ namespace platform::x11 {
 // the server uses. Throws Error when the server refuses, or for a layout
 // libxcb-image does not know.
 Image ReadImage(xcb_connection_t* connection, xcb_drawable_t drawable, int width, int height,
-                const PixelFormat& format);
+                const Colours& colours);
 
 // The same on the program's connection: a refusal that comes from a lost
 // connection says so.

@@ -126,7 +126,9 @@ class X11Window final : public Window, public InspectableWindow {
     void OnError(const xcb_generic_event_t& event);
     void OnExpose(const xcb_generic_event_t& event);
     void OnConfigure(const xcb_generic_event_t& event);
+    void OnUnmap(const xcb_generic_event_t& event);
     void OnMap(const xcb_generic_event_t& event);
+    bool Iconic() const;
     void OnDestroy(const xcb_generic_event_t& event);
     void OnClientMessage(const xcb_generic_event_t& event);
 
@@ -145,6 +147,8 @@ class X11Window final : public Window, public InspectableWindow {
     EventHandler* handler_ = nullptr;
     bool mapped_ = false;
     bool laidOut_ = false;
+    bool iconic_ = false;                             // minimised: the client area counts as 0 x 0
+    std::pair<int, int> windowSize_;                  // as last configured
     std::optional<std::pair<int, int>> pendingSize_;  // last size reported, not yet acted on
     bool closing_ = false;
 };
@@ -155,6 +159,7 @@ const std::array<X11Window::EventFunction, XCB_GE_GENERIC + 1> X11Window::kEvent
         functions[0] = &X11Window::OnError;
         functions[XCB_EXPOSE] = &X11Window::OnExpose;
         functions[XCB_CONFIGURE_NOTIFY] = &X11Window::OnConfigure;
+        functions[XCB_UNMAP_NOTIFY] = &X11Window::OnUnmap;
         functions[XCB_MAP_NOTIFY] = &X11Window::OnMap;
         functions[XCB_DESTROY_NOTIFY] = &X11Window::OnDestroy;
         functions[XCB_CLIENT_MESSAGE] = &X11Window::OnClientMessage;
@@ -170,7 +175,8 @@ X11Window::X11Window(std::unique_ptr<Connection> connection, const WindowDesign&
                    std::max(1, Pixels(design.ClientHeightTwips))}),
       window_(NewWindow(*connection_, layers_.Client())),
       primitives_(*connection_, window_.Get()),
-      painter_(primitives_, window_.Get()) {
+      painter_(primitives_, window_.Get()),
+      windowSize_(ClientWidth(), ClientHeight()) {
     connection_->VerifyExpected();
     SetProperties(*connection_, window_.Get(), design, ClientWidth(), ClientHeight());
     caption_.Change(design.Caption);  // set with the other properties
@@ -255,13 +261,14 @@ void X11Window::WaitForEvents() {
     }
 }
 
-// The Resize event, when the client size really changed.
+// The Resize event, when the client size really changed: the window's own
+// size, or none at all while it is minimised.
 void X11Window::ApplyPendingSize() {
-    if (!pendingSize_) {
-        return;
+    if (pendingSize_) {
+        windowSize_ = *pendingSize_;
+        pendingSize_.reset();
     }
-    const auto [width, height] = *pendingSize_;
-    pendingSize_.reset();
+    const auto [width, height] = iconic_ ? std::pair(0, 0) : windowSize_;
     if (!layers_.Resize(width, height)) {
         return;
     }
@@ -299,9 +306,27 @@ void X11Window::OnConfigure(const xcb_generic_event_t& event) {
     }
 }
 
+// Minimising unmaps the window with most window managers (openbox, xfwm4,
+// fluxbox, icewm, metacity), and sets WM_STATE to IconicState first; a
+// window manager that starts or stops unmaps it too, leaving it normal.
+// Reading the state once an unmap costs nothing a frame, where following
+// property changes would cost an event for every caption set. A window
+// manager that keeps a minimised window mapped (mutter, compositing) goes
+// unnoticed: the scene runs on unseen.
+void X11Window::OnUnmap(const xcb_generic_event_t& event) {
+    const auto& unmap = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
+    if (unmap.window == window_.Get() && mapped_ && Iconic()) {
+        iconic_ = true;  // laid out as empty once the queue is drained
+    }
+}
+
 void X11Window::OnMap(const xcb_generic_event_t& event) {
     const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(event);
-    if (map.window != window_.Get() || mapped_) {
+    if (map.window != window_.Get()) {
+        return;
+    }
+    iconic_ = false;  // restored: its size again, once the queue is drained
+    if (mapped_) {
         return;
     }
     mapped_ = true;
@@ -311,6 +336,17 @@ void X11Window::OnMap(const xcb_generic_event_t& event) {
         handler_->Resize();
     }
     timer_.Start();
+}
+
+bool X11Window::Iconic() const {
+    constexpr std::uint32_t kIconicState = 3;  // ICCCM 4.1.3.1
+    xcb_connection_t* c = connection_->Get();
+    const xcb_atom_t state = connection_->Atom(kWmState);
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window_.Get(), state, state, 0, 1 /* the state only */),
+        nullptr));
+    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4 &&
+           *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == kIconicState;
 }
 
 // Another client destroyed the window (as xkill does): there is nothing left

@@ -13,8 +13,9 @@ bool WhiteIsh(platform::Rgb p) { return p.Red >= 250 && p.Green >= 250 && p.Blue
 int Brightness(platform::Rgb p) { return p.Red + p.Green + p.Blue; }
 
 std::string Describe(platform::Rgb p) {
-    return "(" + std::to_string(p.Red) + "," + std::to_string(p.Green) + "," +
-           std::to_string(p.Blue) + ")";
+    std::string text = "(";
+    text += std::to_string(p.Red) + "," + std::to_string(p.Green) + "," + std::to_string(p.Blue);
+    return text + ")";
 }
 
 }  // namespace
@@ -47,11 +48,14 @@ Ink InkInside(const platform::Image& image) {
             }
             // A new blob: mark everything connected to it.
             ++ink.Blobs;
+            Rectangle blob{x, y, x + 1, y + 1};
             std::vector<std::pair<int, int>> pending{{x, y}};
             seen[index(x, y)] = true;
             while (!pending.empty()) {
                 const auto [px, py] = pending.back();
                 pending.pop_back();
+                blob = {std::min(blob.Left, px), std::min(blob.Top, py),
+                        std::max(blob.Right, px + 1), std::max(blob.Bottom, py + 1)};
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = px + dx, ny = py + dy;
@@ -62,9 +66,35 @@ Ink InkInside(const platform::Image& image) {
                     }
                 }
             }
+            ink.BlobBounds.push_back(blob);
         }
     }
     return ink;
+}
+
+std::string MovedBlob(const Ink& a, const Ink& b, int distance) {
+    const auto near = [&](const Rectangle& r, const Rectangle& s) {
+        return r.Left - distance < s.Right && s.Left < r.Right + distance &&
+               r.Top - distance < s.Bottom && s.Top < r.Bottom + distance;
+    };
+    const auto describe = [](const Rectangle& r) {
+        std::string text = "(";
+        text += std::to_string(r.Left) + "," + std::to_string(r.Top) + ")-(" +
+                std::to_string(r.Right) + "," + std::to_string(r.Bottom) + ")";
+        return text;
+    };
+    for (const auto& [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        for (const Rectangle& blob : from->BlobBounds) {
+            if (std::none_of(to->BlobBounds.begin(), to->BlobBounds.end(),
+                             [&](const Rectangle& other) { return near(blob, other); })) {
+                std::string problem = "the circles at ";
+                problem += describe(blob) + " have no counterpart within " +
+                           std::to_string(distance) + " pixels";
+                return problem;
+            }
+        }
+    }
+    return "";
 }
 
 std::string SunkenBorderProblem(const platform::Image& image) {

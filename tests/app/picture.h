@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/inspection.h"
 #include "platform/window_system.h"
@@ -22,13 +23,20 @@ struct Rectangle {
 
 // What the inner area (inside the border) holds.
 struct Ink {
-    int White = 0;     // white-ish pixels
-    int Stray = 0;     // pixels neither black nor white-ish
-    int Blobs = 0;     // groups of white pixels touching each other, diagonals too
-    Rectangle Bounds;  // of the white pixels, in window coordinates
+    int White = 0;                      // white-ish pixels
+    int Stray = 0;                      // pixels neither black nor white-ish
+    int Blobs = 0;                      // groups of white pixels touching each other, diagonals too
+    Rectangle Bounds;                   // of the white pixels, in window coordinates
+    std::vector<Rectangle> BlobBounds;  // of each group
 };
 
 Ink InkInside(const platform::Image& image);
+
+// Empty if every group of white pixels in one picture lies within distance
+// pixels of a group in the other, both ways: the same scene, give or take
+// that much motion (circles that touch in one and not in the other count as
+// one group or two alike). Otherwise the first group that has moved on.
+std::string MovedBlob(const Ink& a, const Ink& b, int distance);
 
 // Empty if the outermost two rings of the image are darker at the top and
 // left than at the bottom and right; otherwise what is wrong.

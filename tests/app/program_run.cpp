@@ -49,6 +49,18 @@ bool ProgramRun::CaptionChanges(int count, std::chrono::milliseconds deadline) {
         deadline);
 }
 
+bool ProgramRun::Shown(std::chrono::milliseconds deadline) {
+    const xcb_window_t window = Window();
+    if (window == XCB_NONE ||
+        !testsupport::Eventually([&] { return client_.ShownWhole(window); }, deadline)) {
+        return false;
+    }
+    // The exposure was on its way to the program before the answer that the
+    // window is on the screen; the frame that set the first new caption may have
+    // started before the program read it, the next one cannot have.
+    return CaptionChanges(2);
+}
+
 bool OneLine(const std::string& output) {
     return !output.empty() && output.back() == '\n' &&
            std::count(output.begin(), output.end(), '\n') == 1;

@@ -51,6 +51,10 @@ class ProgramRun {
                                               std::chrono::milliseconds deadline = kStartDeadline);
     // Waits until the caption has changed count times: frames are being made.
     bool CaptionChanges(int count, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+    // Waits until the window is wholly on the screen and the program has made a frame
+    // since it repainted the window for being shown: from then on the window
+    // shows what the program drew.
+    bool Shown(std::chrono::milliseconds deadline = kStartDeadline);
 
   private:
     testsupport::Process process_;

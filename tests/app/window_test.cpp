@@ -3,11 +3,16 @@
 // closes.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "display/form1_icon.h"
+#include "platform/icon.h"
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
 
@@ -65,6 +70,25 @@ TEST(ProgramWindowTest, AsksForItsLookBeforeItIsFirstShown) {
     EXPECT_EQ(hints[3], 932U);
     EXPECT_EQ(hints[4], 742U);
 
+    // The icon, at the sizes a desktop picks from: for each its width, its
+    // height and its pixels, drawn from the artwork the installed SVG shows.
+    const auto icons = manager.CardinalProperty(*window, "_NET_WM_ICON");
+    std::vector<int> sizes;
+    for (std::size_t at = 0; at + 2 <= icons.size();) {
+        const auto size = static_cast<int>(icons[at]);
+        ASSERT_EQ(icons[at + 1], icons[at]) << "a square icon";
+        const auto pixels = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+        ASSERT_LE(at + 2 + pixels, icons.size());
+        const std::vector<std::uint32_t> drawn(
+            icons.begin() + static_cast<std::ptrdiff_t>(at + 2),
+            icons.begin() + static_cast<std::ptrdiff_t>(at + 2 + pixels));
+        EXPECT_EQ(drawn, platform::DrawIcon(display::kForm1Icon, size)) << size;
+        EXPECT_EQ(drawn.front() >> 24, 0U) << "a transparent corner at " << size;
+        sizes.push_back(size);
+        at += 2 + pixels;
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64}));
+
     // Let it be shown: the animation starts.
     manager.Map(*window);
     EXPECT_TRUE(
@@ -115,8 +139,7 @@ TEST_F(ProgramWithWindowManagerTest, OpensMaximised) {
 
 TEST_F(ProgramWithWindowManagerTest, ShowsTheBodiesInsideASunkenBorder) {
     ProgramRun program(server_);
-    ASSERT_TRUE(program.WaitForCaption(FrameRateCaption())) << program.Process().Output();
-    ASSERT_TRUE(program.CaptionChanges(3));  // laid out at the maximised size, a few frames on
+    ASSERT_TRUE(program.Shown()) << program.Process().Output();
 
     const XClient& client = program.Client();
     const testsupport::Geometry g = client.WindowGeometry(program.Window());
@@ -135,6 +158,96 @@ TEST_F(ProgramWithWindowManagerTest, ShowsTheBodiesInsideASunkenBorder) {
     EXPECT_LE(ink.Bounds.Bottom, apptest::kBorder + kSceneHeight + kTravel);
 
     EXPECT_EQ(apptest::SunkenBorderProblem(image), "");
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+// The program's frames, told apart by whether its window was mapped when the
+// server took each one's caption: it reports those property changes and the
+// window's unmapping and mapping to a connection of its own in the order it
+// made them.
+class FrameWatch {
+  public:
+    FrameWatch(const std::string& display, xcb_window_t window)
+        : client_(display), window_(window), caption_(client_.Atom("_NET_WM_NAME")) {
+        const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                      XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_change_window_attributes(client_.Connection(), window_, XCB_CW_EVENT_MASK, mask);
+        client_.Sync();
+    }
+    // Takes in what the server did up to now.
+    void Update() {
+        client_.Sync();
+        while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
+            xcb_poll_for_event(client_.Connection()), &std::free}) {
+            switch (event->response_type & 0x7F) {
+                case XCB_UNMAP_NOTIFY:
+                    mapped_ = false;
+                    break;
+                case XCB_MAP_NOTIFY:
+                    mapped_ = true;
+                    break;
+                case XCB_PROPERTY_NOTIFY: {
+                    const auto* notify =
+                        reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+                    if (notify->window == window_ && notify->atom == caption_) {
+                        ++(mapped_ ? shown_ : hidden_);
+                    }
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+    int Shown() const { return shown_; }
+    int Hidden() const { return hidden_; }
+
+  private:
+    testsupport::XClient client_;
+    xcb_window_t window_;
+    xcb_atom_t caption_;
+    bool mapped_ = true;
+    int shown_ = 0, hidden_ = 0;
+};
+
+// Minimised, the window has no drawing area: the bodies stay where they
+// were, moving to and fro in place, while the frames go on; restored, the
+// scene is where it was. It has moved on only by the frames made while the
+// window was mapped: a few before the window manager hid it, and those while
+// it shows it again (openbox animates that for a fifth of a second).
+TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
+    // Along either axis, pixels: the largest step a body of the starting
+    // scene takes in a frame during its first minute (3.1), and what a body
+    // held in place may wander; a scene that flew on while minimised is 150
+    // pixels or more away.
+    constexpr double kMostStep = 3.5;
+    constexpr int kDrift = 10;
+    constexpr int kFramesMissed = 2;  // made before the program saw a change
+    ProgramRun program(server_);
+    ASSERT_TRUE(program.Shown()) << program.Process().Output();
+    const XClient& client = program.Client();
+    const xcb_window_t window = program.Window();
+    const auto ink = [&] {
+        const testsupport::Geometry g = client.WindowGeometry(window);
+        return apptest::InkInside(client.Capture(window, g.Width, g.Height));
+    };
+    FrameWatch frames(server_.Display(), window);
+    const apptest::Ink before = ink();
+
+    client.Minimise(window);
+    ASSERT_TRUE(Eventually([&] { return !client.Viewable(window); }));
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // long enough to fly far
+    client.Activate(window);
+    ASSERT_TRUE(program.Shown()) << program.Process().Output();
+    const apptest::Ink after = ink();
+    frames.Update();
+
+    EXPECT_GE(frames.Hidden(), 100) << "the frames stopped while minimised";
+    const auto moved = static_cast<int>(kMostStep * (frames.Shown() + 2 * kFramesMissed)) + kDrift;
+    EXPECT_EQ(apptest::MovedBlob(before, after, moved), "")
+        << frames.Shown() << " frames shown, " << frames.Hidden() << " hidden";
+    EXPECT_EQ(after.Stray, 0);
+    EXPECT_LE(after.White, apptest::kMostInk);
     EXPECT_EQ(program.Process().Output(), "");
 }
 

@@ -57,6 +57,7 @@ class Form1Test : public testing::TestWithParam<Backend>, protected testsupport:
     std::pair<int, int> FirstSize() const { return Server().MaximisedSize(932, 742); }
     // The caption under every name the server has it, if they agree.
     std::string Caption() const {
+        testsupport::SyncWindow(*window_);  // the server has the captions the window set
         const std::vector<std::string> names = Server().Captions("gravity");
         const bool agree = std::all_of(names.begin(), names.end(),
                                        [&](const std::string& n) { return n == names.front(); });
@@ -112,20 +113,30 @@ class Frames : public testing::TestWithParam<std::tuple<Backend, Scene>>,
 };
 
 // After every frame the surface behind is blank and the front one holds the
-// five circles, nothing more; the window shows the front surface, and the
-// flip repainted only around the circles.
+// five circles, nothing more; once the window is on the screen, it shows the
+// front surface, and each flip repainted only around the circles.
 TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
-    constexpr int kFrames = 12;
-    testsupport::Form1Harness harness(*window_, *form_, kFrames);
+    constexpr int kShownFrames = 12;
+    testsupport::ShownWatch watch(
+        [&] {
+            return testsupport::SharedServer(std::get<0>(GetParam()))
+                .ShownWhole(display::kForm1Design.Class);
+        },
+        *window_);
+    testsupport::Form1Harness harness(*window_, *form_);
     harness.AfterLoad = [&] { TheScene().arrange(form_->Bodies); };
-    int flips = 0;
+    int shown = 0;
     harness.AfterFrame = [&](int frame) {
         EXPECT_EQ(form_->SecondInFront, frame % 2 == 0 ? 1 : 0);
         EXPECT_TRUE(testsupport::AllBlack(platform::Capture(Behind()))) << "frame " << frame;
         EXPECT_TRUE(platform::Capture(Front()).Pixels == Expected().Pixels) << "frame " << frame;
     };
     harness.BeforeFrame = [&](int frame) {
-        if (frame == 0) {
+        if (!watch.Shown()) {
+            if (frame == 1000) {
+                ADD_FAILURE() << "the window was not shown in " << frame << " frames";
+                harness.Finish();
+            }
             return;
         }
         EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
@@ -135,10 +146,12 @@ TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
         // Old and new circles: five bodies of at most 58 x 58 pixels each.
         const platform::RepaintStatistics repaint = platform::LastRepaint(*window_);
         EXPECT_LE(repaint.Pixels, 2 * 5 * 58 * 58) << "frame " << frame;
-        ++flips;
+        if (++shown == kShownFrames) {
+            harness.Finish();
+        }
     };
     EXPECT_EQ(RunForm(harness), "");
-    EXPECT_EQ(flips, kFrames - 1);
+    EXPECT_EQ(shown, kShownFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(

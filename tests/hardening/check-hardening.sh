@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Checks that a built program carries Debian's usual hardening: a
 # position-independent executable, full RELRO with immediate binding, the
-# stack protector and fortified libc calls.
-# Usage: check-hardening.sh PROGRAM
+# stack protector and no executable stack; and, where the build type
+# promises fortified libc calls, that a probe built with the program's
+# options has them.
+# Usage: check-hardening.sh PROGRAM FORTIFY_PROBE|unfortified
 set -uo pipefail
 program=$1
+probe=$2
 failures=0
 check() {
   local what=$1
@@ -32,8 +35,12 @@ check "immediate binding (BIND_NOW), so RELRO is full" \
   grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic"
 check "stack protector" \
   grep -q '__stack_chk_fail' <<<"$symbols"
-check "fortified libc calls (_FORTIFY_SOURCE)" \
-  grep -Eq '__[a-z]+_chk(@|$| )' <<<"$(grep -v __stack_chk_fail <<<"$symbols")"
+if [ "$probe" = unfortified ]; then
+  echo "skipped: fortified libc calls (this build type does not optimise, so it does not fortify)"
+else
+  check "fortified libc calls (_FORTIFY_SOURCE)" \
+    grep -q '__strncpy_chk' <<<"$(readelf --dyn-syms --wide "$probe")"
+fi
 check "no executable stack" \
   bash -c "grep GNU_STACK <<<\"\$0\" | grep -vq RWE" "$segments"
 

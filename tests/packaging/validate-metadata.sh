@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Validates the launcher entry, the AppStream metadata, the icon and the
-# manual page in the source tree with the tools that desktops and Debian use.
-# Usage: validate-metadata.sh PACKAGING_SOURCE_DIR
+# Validates the launcher entry, the AppStream metadata and the manual page in
+# the source tree, and the icon the build wrote, with the tools that desktops
+# and Debian use.
+# Usage: validate-metadata.sh PACKAGING_SOURCE_DIR ICON_SVG
 set -uo pipefail
-dir=${1:?usage: $0 PACKAGING_SOURCE_DIR}
+dir=${1:?usage: $0 PACKAGING_SOURCE_DIR ICON_SVG}
+svg=${2:?usage: $0 PACKAGING_SOURCE_DIR ICON_SVG}
 id=io.github.gravity_animation.gravity
 failed=0
 
@@ -28,7 +30,7 @@ if [ $status -ne 0 ] || grep -Eq '^ *[EWIP]: ' <<<"$out"; then
 fi
 
 echo "checking $id.svg is well-formed XML"
-out=$(xmllint --noout "$dir/$id.svg" 2>&1) || fail "xmllint reported:"$'\n'"$out"
+out=$(xmllint --noout "$svg" 2>&1) || fail "xmllint reported:"$'\n'"$out"
 
 echo "checking gravity.6 renders without warnings"
 out=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$dir/gravity.6" 2>&1 >/dev/null)

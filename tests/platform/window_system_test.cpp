@@ -30,6 +30,8 @@ constexpr platform::WindowDesign kDesign{"window test", 13980, 11130, false, "gr
 constexpr platform::SurfaceDesign kSurface{600,   120,    13335,
                                            10815, kBlack, platform::BorderStyle::Sunken};
 
+constexpr int kMostTicksToShow = 2000;  // 10 s of 5 ms ticks
+
 std::size_t Count(const Image& image, Rgb colour) {
     return static_cast<std::size_t>(std::count(image.Pixels.begin(), image.Pixels.end(), colour));
 }
@@ -52,13 +54,23 @@ class WindowSystemTest : public testing::TestWithParam<Backend> {
     }
 
     // Shows the window and runs its event loop for the given number of timer
-    // ticks, calling each tick; what the window system complains of on
-    // stderr, which the run returns.
+    // ticks, calling each tick, counted from when the window is on the screen
+    // and repainted for it; what the window system complains of on stderr,
+    // which the run returns.
     std::string RunTicks(
         int ticks, const std::function<void(int)>& tick = [](int) {}) {
         timer_ = window_->CreateTimer(std::chrono::milliseconds(5));
-        int count = 0;
+        const testsupport::DisplayServer& server = testsupport::SharedServer(GetParam());
+        testsupport::ShownWatch watch([&] { return server.ShownWhole(kDesign.Class); }, *window_);
+        int count = 0, waited = 0;
         handler_.OnTimer = [&] {
+            if (!watch.Shown()) {
+                if (++waited == kMostTicksToShow) {
+                    ADD_FAILURE() << "the window was not shown";
+                    window_->Close();
+                }
+                return;
+            }
             if (count == ticks) {
                 window_->Close();
                 return;

@@ -142,7 +142,8 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
     xcb_window_t target = XCB_NONE;
     std::unique_ptr<Input> input;
     simulation::Bodies reference{};
-    bool reached = false;
+    int frames = 0;               // made when the run ended
+    bool synced = false;          // the window seen settled, and a round trip made since
     float width = 0, height = 0;  // of the drawing area, as the frame sees it
     const char* lastInput = "none";
     std::string shownCaption;  // as the server had it before the frame
@@ -166,24 +167,36 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
             xcb_change_window_attributes(c, target, XCB_CW_EVENT_MASK, mask);
             input = std::make_unique<Input>(client, target);
         }
-        // The program sent the caption of the frame before a whole frame
-        // interval ago.
+        // The server has acted on the caption of the frame before.
+        testsupport::SyncWindow(*window_);
         const std::string shown = client.StringProperty(target, "_NET_WM_NAME");
         captionChanges += frame > 0 && shown != shownCaption ? 1 : 0;
         shownCaption = shown;
-        if (frame == kFrames) {
+        width = static_cast<float>(form_->Picture1[0]->InnerWidth());
+        height = static_cast<float>(form_->Picture1[0]->InnerHeight());
+        if (frame >= kFrames) {
+            // The input is over. The window is checked once it is on the
+            // screen at the size the form has laid out, with every event
+            // before that handled: a frame after the window was seen so.
+            const testsupport::Geometry g = client.WindowGeometry(target);
+            const bool settled = client.ShownWhole(target) && window_->ClientWidth() == g.Width &&
+                                 window_->ClientHeight() == g.Height;
+            if (!settled || !synced) {
+                synced = settled;
+                testsupport::SyncWindow(*window_);
+                if (frame == 2 * kFrames) {
+                    ADD_FAILURE() << "the window is not shown whole at the size laid out";
+                    harness.Finish();
+                }
+                return;
+            }
             // Only the timer makes frames, at most one every interval from
             // when the window was shown, after it was loaded.
-            EXPECT_GE(std::chrono::steady_clock::now() - *loaded,
-                      kFrames * display::kFrameInterval);
-            EXPECT_TRUE(reliability::ShownWhole(client, target));
-            const testsupport::Geometry g = client.WindowGeometry(target);
-            EXPECT_EQ(window_->ClientWidth(), g.Width);
-            EXPECT_EQ(window_->ClientHeight(), g.Height);
+            EXPECT_GE(std::chrono::steady_clock::now() - *loaded, frame * display::kFrameInterval);
             EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
                                                       platform::Capture(Front())),
                       "");
-            reached = true;
+            frames = frame;
             harness.Finish();
             return;
         }
@@ -191,8 +204,6 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
         ((*input).*send)();
         lastInput = name;
         client.Sync();  // the server has acted on it before the frame
-        width = static_cast<float>(form_->Picture1[0]->InnerWidth());
-        height = static_cast<float>(form_->Picture1[0]->InnerHeight());
     };
     harness.AfterFrame = [&](int frame) {
         simulation::AttractionPass(reference);
@@ -204,10 +215,11 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
         }
     };
     EXPECT_EQ(RunForm(harness), "");
-    EXPECT_TRUE(reached) << "the run ended before frame " << kFrames << ", after " << lastInput;
+    EXPECT_GE(frames, kFrames) << "the run ended early, after " << lastInput;
 
     // The caption was set whenever its text changed, and only then.
-    client.Sync();
+    testsupport::SyncWindow(*window_);  // its captions are set
+    client.Sync();                      // and their notices have come in
     int captions = 0;
     while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
         xcb_poll_for_event(c), &std::free}) {

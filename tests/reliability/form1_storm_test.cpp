@@ -43,7 +43,7 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
                Behind().InnerWidth() == g.Width - 4 && Behind().InnerHeight() == g.Height - 4;
     };
     const auto always = [] { return true; };
-    const auto shown = [&] { return reliability::ShownWhole(client, target) && laidOut(); };
+    const auto shown = [&] { return client.ShownWhole(target) && laidOut(); };
     struct Beat {
         const char* Name;
         std::function<void()> Start;
@@ -109,7 +109,7 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
                               << window_->ClientWidth() << "x" << window_->ClientHeight()
                               << ", the window is " << client.WindowGeometry(target).Width << "x"
                               << client.WindowGeometry(target).Height << ", shown whole "
-                              << reliability::ShownWhole(client, target);
+                              << client.ShownWhole(target);
                 harness.Finish();
             }
             return;

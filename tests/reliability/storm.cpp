@@ -276,7 +276,7 @@ std::string Storm::Settle() {
         [&] {
             const auto state = client_.AtomsProperty(target_, "_NET_WM_STATE");
             const testsupport::Geometry now = client_.WindowGeometry(target_);
-            const bool ready = ShownWhole(client_, target_) && Contains(state, maximisedVert_) &&
+            const bool ready = client_.ShownWhole(target_) && Contains(state, maximisedVert_) &&
                                Contains(state, maximisedHorz_);
             const bool unchanged = now.X == last.X && now.Y == last.Y && now.Width == last.Width &&
                                    now.Height == last.Height;
@@ -291,7 +291,7 @@ std::string Storm::Settle() {
     }
     const auto state = client_.AtomsProperty(target_, "_NET_WM_STATE");
     return "the window did not come back: shown whole " +
-           std::to_string(static_cast<int>(ShownWhole(client_, target_))) + ", maximised " +
+           std::to_string(static_cast<int>(client_.ShownWhole(target_))) + ", maximised " +
            std::to_string(static_cast<int>(Contains(state, maximisedVert_) &&
                                            Contains(state, maximisedHorz_))) +
            ", size " + std::to_string(last.Width) + "x" + std::to_string(last.Height);
@@ -304,26 +304,6 @@ std::string Storm::Tally() const {
                 std::to_string(tally_.at(i));
     }
     return text;
-}
-
-bool ShownWhole(const testsupport::XClient& client, xcb_window_t window) {
-    if (!client.Viewable(window)) {
-        return false;
-    }
-    xcb_connection_t* c = client.Connection();
-    const std::unique_ptr<xcb_query_tree_reply_t, FreeDeleter> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-    if (!tree) {
-        return false;
-    }
-    const auto inside = [](const testsupport::Geometry& inner, const testsupport::Geometry& outer) {
-        return inner.X >= outer.X && inner.Y >= outer.Y &&
-               inner.X + inner.Width <= outer.X + outer.Width &&
-               inner.Y + inner.Height <= outer.Y + outer.Height;
-    };
-    const testsupport::Geometry g = client.WindowGeometry(window);
-    return inside(g, client.WindowGeometry(client.Root())) &&
-           (tree->parent == client.Root() || inside(g, client.WindowGeometry(tree->parent)));
 }
 
 void Blow(Storm& storm, testsupport::Process& program, std::chrono::milliseconds during,

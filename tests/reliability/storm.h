@@ -99,11 +99,6 @@ class Storm {
         moveResize_;
 };
 
-// Whether the window is mapped and all of it is on the screen, not cut off
-// by its window manager's frame (which openbox animates when it restores a
-// window, keeping the window mapped but hidden for a while).
-bool ShownWhole(const testsupport::XClient& client, xcb_window_t window);
-
 // Steps the storm every 10 to 50 ms for the given time, or until the program
 // ends; calls tick about once a second meanwhile.
 void Blow(

@@ -27,6 +27,10 @@ class XDisplayServer final : public DisplayServer {
         return {client_.StringProperty(*window, "_NET_WM_NAME"),
                 client_.StringProperty(*window, "WM_NAME")};
     }
+    bool ShownWhole(std::string_view windowClass) const override {
+        const auto window = client_.FindWindow(windowClass, std::chrono::seconds(0));
+        return window && client_.ShownWhole(*window);
+    }
     bool Resize(std::string_view windowClass, int width, int height) const override {
         const auto window = client_.FindWindow(windowClass, std::chrono::seconds(2));
         if (window) {
@@ -60,6 +64,9 @@ class WaylandDisplayServer final : public DisplayServer {
         }
         return {titles.empty() ? std::string("no window") : titles.back()};
     }
+    // The window is read back from the buffer it composed, not from the
+    // screen, so there is nothing to wait for.
+    bool ShownWhole(std::string_view) const override { return true; }
     bool Resize(std::string_view, int, int) const override { return false; }
     std::pair<int, int> MaximisedSize(int, int) const override {
         constexpr int kTitleBar = 24;  // libdecor's own, on weston

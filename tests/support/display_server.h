@@ -31,6 +31,9 @@ class DisplayServer {
     // under, as the server has it now (X: _NET_WM_NAME and WM_NAME; Wayland:
     // the last title set).
     virtual std::vector<std::string> Captions(std::string_view windowClass) const = 0;
+    // Whether the window of the given class is wholly on the screen now, so
+    // that what the window system reads back of it is what it painted.
+    virtual bool ShownWhole(std::string_view windowClass) const = 0;
     // Gives the window a new size from outside, as a user would; false where
     // only the compositor lays windows out (Wayland), and nothing happens.
     virtual bool Resize(std::string_view windowClass, int width, int height) const = 0;

@@ -11,6 +11,7 @@
 #include "platform/inspection.h"
 #include "platform/number_format.h"
 #include "platform/window_system.h"
+#include "tests/support/window_fixture.h"
 
 namespace testsupport {
 

@@ -2,12 +2,16 @@
 // shared by all tests of the executable.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "platform/inspection.h"
 #include "platform/window_system.h"
 #include "tests/support/x_server.h"
 
@@ -24,6 +28,54 @@ class ScriptedHandler final : public platform::EventHandler {
     void Load() override { OnLoad(); }
     void Resize() override { OnResize(); }
     void Timer() override { OnTimer(); }
+};
+
+// A round trip on the window's own connection: the server has acted on every
+// request the window made before, and the window has every event sent
+// before queued, to be handled before its next tick.
+inline void SyncWindow(const platform::Window& window) {
+    static_cast<void>(platform::Capture(window));
+}
+
+// Tells, tick by tick, whether the window can be checked against the screen:
+// it has been wholly on the screen since before the previous tick, so the
+// repaint for its showing is done and the last repaint was a tick's own.
+// Until then the window shows whatever the server had (nothing, without a
+// background). Ask once a tick of the window's timer.
+class ShownWatch {
+  public:
+    // shownWhole tells whether the window is wholly on the screen now.
+    ShownWatch(std::function<bool()> shownWhole, const platform::Window& window)
+        : shownWhole_(std::move(shownWhole)), window_(window) {}
+    // On X, the window is found by its class: the WM_CLASS instance its
+    // design names.
+    ShownWatch(const XClient& client, const platform::Window& window, std::string_view windowClass)
+        : ShownWatch(
+              [&client, windowClass] {
+                  const auto found = client.FindWindow(windowClass, std::chrono::seconds(0));
+                  return found && client.ShownWhole(*found);
+              },
+              window) {}
+
+    bool Shown() {
+        if (ticksSinceShown_ < 0) {
+            if (!shownWhole_()) {
+                return false;
+            }
+            // The server sent the exposure of the showing before the answer
+            // that says it is on the screen; after the round trip the window
+            // has it queued.
+            SyncWindow(window_);
+            ticksSinceShown_ = 0;
+            return false;
+        }
+        return ++ticksSinceShown_ >= 2;
+    }
+
+  private:
+    std::function<bool()> shownWhole_;
+    const platform::Window& window_;
+    int ticksSinceShown_ = -1;
 };
 
 class XServerTest : public testing::Test {

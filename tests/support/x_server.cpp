@@ -24,9 +24,9 @@ namespace {
 using platform::x11::Reply;
 
 // Xvfb writes the number of the display it found free to the descriptor
-// given with -displayfd, once it accepts connections.
-std::string ReadDisplayNumber(int fd, Process& server) {
-    std::string number;
+// given with -displayfd, once it accepts connections. Returns ":N".
+std::string ReadDisplayName(int fd, Process& server) {
+    std::string name = ":";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
@@ -37,9 +37,9 @@ std::string ReadDisplayNumber(int fd, Process& server) {
                 break;
             }
             if (c == '\n') {
-                return number;
+                return name;
             }
-            number += c;
+            name += c;
         } else if (!server.Running()) {
             break;
         }
@@ -109,7 +109,7 @@ XServer::XServer(Options options) {
     server_ = std::make_unique<Process>(command);
     close(fds[1]);
     try {
-        display_ = ":" + ReadDisplayNumber(fds[0], *server_);
+        display_ = ReadDisplayName(fds[0], *server_);
     } catch (...) {
         close(fds[0]);
         if (!authorityFile_.empty()) {
@@ -296,10 +296,30 @@ bool XClient::Viewable(xcb_window_t window) const {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool XClient::ShownWhole(xcb_window_t window) const {
+    if (!Viewable(window)) {
+        return false;
+    }
+    xcb_connection_t* c = connection_;
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree) {
+        return false;
+    }
+    const auto inside = [](const Geometry& inner, const Geometry& outer) {
+        return inner.X >= outer.X && inner.Y >= outer.Y &&
+               inner.X + inner.Width <= outer.X + outer.Width &&
+               inner.Y + inner.Height <= outer.Y + outer.Height;
+    };
+    const Geometry g = WindowGeometry(window);
+    return inside(g, WindowGeometry(Root())) &&
+           (tree->parent == Root() || inside(g, WindowGeometry(tree->parent)));
+}
+
 platform::Image XClient::Capture(xcb_drawable_t drawable, int width, int height) const {
     try {
         return platform::x11::ReadImage(connection_, drawable, width, height,
-                                        platform::x11::VisualFormat(*screen_));
+                                        platform::x11::Colours(connection_, *screen_));
     } catch (const platform::Error&) {
         return {};
     }
@@ -324,6 +344,34 @@ void XClient::Resize(xcb_window_t window, int width, int height) const {
     xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          size);
     xcb_flush(connection_);
+}
+
+namespace {
+
+void AskWindowManager(const XClient& client, xcb_window_t window, std::string_view type,
+                      std::uint32_t value) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = client.Atom(type);
+    message.data.data32[0] = value;
+    xcb_send_event(client.Connection(), 0, client.Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    client.Sync();
+}
+
+}  // namespace
+
+void XClient::Minimise(xcb_window_t window) const {
+    constexpr std::uint32_t kIconicState = 3;
+    AskWindowManager(*this, window, "WM_CHANGE_STATE", kIconicState);
+}
+
+void XClient::Activate(xcb_window_t window) const {
+    constexpr std::uint32_t kFromPager = 2;  // as a taskbar asks
+    AskWindowManager(*this, window, "_NET_ACTIVE_WINDOW", kFromPager);
 }
 
 void XClient::Sync() const {

@@ -80,11 +80,21 @@ class XClient {
                                                 std::string_view property) const;
     Geometry WindowGeometry(xcb_window_t window) const;  // size, and position on the root
     bool Viewable(xcb_window_t window) const;
+    // Whether the window is mapped and all of it is on the screen, not cut
+    // off by its window manager's frame (which openbox animates when it
+    // restores a window, keeping the window mapped but hidden for a while):
+    // only then can its pixels be read.
+    bool ShownWhole(xcb_window_t window) const;
     platform::Image Capture(xcb_drawable_t drawable, int width, int height) const;
 
     // What a window manager's close button does.
     void SendDeleteWindow(xcb_window_t window) const;
     void Resize(xcb_window_t window, int width, int height) const;
+    // What a taskbar asks of the window manager: to minimise the window
+    // (ICCCM: WM_CHANGE_STATE to IconicState), or to bring it back
+    // (_NET_ACTIVE_WINDOW).
+    void Minimise(xcb_window_t window) const;
+    void Activate(xcb_window_t window) const;
     void Sync() const;
 
     // Acting as a window manager would: after RedirectMaps, a top-level

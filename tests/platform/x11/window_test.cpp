@@ -30,6 +30,10 @@ constexpr platform::WindowDesign kDesign{"window test", 13980, 11130, false, "gr
 constexpr platform::SurfaceDesign kSurface{600,   120,    13335,
                                            10815, kBlack, platform::BorderStyle::Sunken};
 
+// Ten seconds of ticks: far more than a window takes to be shown on a loaded
+// machine.
+constexpr int kMostTicksToShow = 2000;
+
 std::size_t Count(const Image& image, Rgb colour) {
     return static_cast<std::size_t>(std::count(image.Pixels.begin(), image.Pixels.end(), colour));
 }
@@ -49,13 +53,23 @@ class WindowTest : public testsupport::XServerTest {
     }
 
     // Shows the window and runs its event loop for the given number of timer
-    // ticks, calling each tick; X errors would be reported on stderr, which
-    // the run returns.
+    // ticks, calling each tick, counted from when the window is on the screen
+    // and repainted for it; X errors would be reported on stderr, which the
+    // run returns.
     std::string RunTicks(
         int ticks, const std::function<void(int)>& tick = [](int) {}) {
         timer_ = window_->CreateTimer(std::chrono::milliseconds(5));
-        int count = 0;
+        const testsupport::XClient client(Server().Display());
+        testsupport::ShownWatch watch(client, *window_, kDesign.Class);
+        int count = 0, waited = 0;
         handler_.OnTimer = [&] {
+            if (!watch.Shown()) {
+                if (++waited == kMostTicksToShow) {
+                    ADD_FAILURE() << "the window was not shown";
+                    window_->Close();
+                }
+                return;
+            }
             if (count == ticks) {
                 window_->Close();
                 return;
@@ -236,7 +250,7 @@ TEST_F(WindowTest, GrownWindowIsPaintedWhereItGrew) {
 
 // On a screen with 10 bits a channel, white is all ones, not a quarter grey.
 TEST(DeepScreen, ColoursFillTheChannels) {
-    testsupport::XServer deep({.Width = 640, .Height = 480, .Depth = 30});
+    testsupport::XServer deep({.Depth = 30});  // larger than the window, which must show whole
     const std::string shared = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     setenv("DISPLAY", deep.Display().c_str(), 1);
     std::uint32_t white = 0, background = 0;
@@ -245,9 +259,19 @@ TEST(DeepScreen, ColoursFillTheChannels) {
         const auto surface = window->CreateSurface(kSurface);
         surface->DrawCircle(100, 100, 28, kWhite);
         const auto timer = window->CreateTimer(std::chrono::milliseconds(5));
+        const testsupport::XClient watcher(deep.Display());
+        testsupport::ShownWatch watch(watcher, *window, kDesign.Class);
+        int ticks = 0;
         ScriptedHandler handler;
-        handler.OnTimer = [&] { window->Close(); };
+        // Read once the window is on the screen and repainted for it.
+        handler.OnTimer = [&] {
+            if (watch.Shown() || ++ticks == kMostTicksToShow) {
+                window->Close();
+            }
+        };
         window->Run(handler);
+        ASSERT_LT(ticks, kMostTicksToShow) << "the window was not shown";
+        testsupport::SyncWindow(*window);  // every drawing request done
 
         testsupport::XClient client(deep.Display());
         const auto ours = client.FindWindow("gravity-test", std::chrono::seconds(2));
