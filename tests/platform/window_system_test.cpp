@@ -30,8 +30,6 @@ constexpr platform::WindowDesign kDesign{"window test", 13980, 11130, false, "gr
 constexpr platform::SurfaceDesign kSurface{600,   120,    13335,
                                            10815, kBlack, platform::BorderStyle::Sunken};
 
-constexpr int kMostTicksToShow = 2000;  // 10 s of 5 ms ticks
-
 std::size_t Count(const Image& image, Rgb colour) {
     return static_cast<std::size_t>(std::count(image.Pixels.begin(), image.Pixels.end(), colour));
 }
@@ -44,7 +42,6 @@ class WindowSystemTest : public testing::TestWithParam<Backend> {
     }
     void TearDown() override {
         surfaces_.clear();
-        timer_.reset();
         window_.reset();
     }
 
@@ -53,38 +50,18 @@ class WindowSystemTest : public testing::TestWithParam<Backend> {
         return *surfaces_.back();
     }
 
-    // Shows the window and runs its event loop for the given number of timer
-    // ticks, calling each tick, counted from when the window is on the screen
-    // and repainted for it; what the window system complains of on stderr,
-    // which the run returns.
+    // Runs the window for the given number of ticks once it is on the screen
+    // (see testsupport::RunTicks); returns what the window system complained
+    // of on stderr.
     std::string RunTicks(
         int ticks, const std::function<void(int)>& tick = [](int) {}) {
-        timer_ = window_->CreateTimer(std::chrono::milliseconds(5));
         const testsupport::DisplayServer& server = testsupport::SharedServer(GetParam());
-        testsupport::ShownWatch watch([&] { return server.ShownWhole(kDesign.Class); }, *window_);
-        int count = 0, waited = 0;
-        handler_.OnTimer = [&] {
-            if (!watch.Shown()) {
-                if (++waited == kMostTicksToShow) {
-                    ADD_FAILURE() << "the window was not shown";
-                    window_->Close();
-                }
-                return;
-            }
-            if (count == ticks) {
-                window_->Close();
-                return;
-            }
-            tick(count++);
-        };
-        testsupport::StderrCapture errors;
-        window_->Run(handler_);
-        return errors.Release();
+        return testsupport::RunTicks(
+            *window_, handler_, [&] { return server.ShownWhole(kDesign.Class); }, ticks, tick);
     }
 
     std::unique_ptr<platform::Window> window_;
     std::vector<std::unique_ptr<platform::Surface>> surfaces_;
-    std::unique_ptr<platform::Timer> timer_;
     ScriptedHandler handler_;
 };
 

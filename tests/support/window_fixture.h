@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +14,7 @@
 
 #include "platform/inspection.h"
 #include "platform/window_system.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/x_server.h"
 
 namespace testsupport {
@@ -37,6 +39,15 @@ inline void SyncWindow(const platform::Window& window) {
     static_cast<void>(platform::Capture(window));
 }
 
+// On X: whether the window of the given class (the WM_CLASS instance its
+// design names) is wholly on the screen now.
+inline std::function<bool()> ShownWhole(const XClient& client, std::string_view windowClass) {
+    return [&client, windowClass] {
+        const auto found = client.FindWindow(windowClass, std::chrono::seconds(0));
+        return found && client.ShownWhole(*found);
+    };
+}
+
 // Tells, tick by tick, whether the window can be checked against the screen:
 // it has been wholly on the screen since before the previous tick, so the
 // repaint for its showing is done and the last repaint was a tick's own.
@@ -47,15 +58,8 @@ class ShownWatch {
     // shownWhole tells whether the window is wholly on the screen now.
     ShownWatch(std::function<bool()> shownWhole, const platform::Window& window)
         : shownWhole_(std::move(shownWhole)), window_(window) {}
-    // On X, the window is found by its class: the WM_CLASS instance its
-    // design names.
     ShownWatch(const XClient& client, const platform::Window& window, std::string_view windowClass)
-        : ShownWatch(
-              [&client, windowClass] {
-                  const auto found = client.FindWindow(windowClass, std::chrono::seconds(0));
-                  return found && client.ShownWhole(*found);
-              },
-              window) {}
+        : ShownWatch(ShownWhole(client, windowClass), window) {}
 
     bool Shown() {
         if (ticksSinceShown_ < 0) {
@@ -77,6 +81,38 @@ class ShownWatch {
     const platform::Window& window_;
     int ticksSinceShown_ = -1;
 };
+
+inline constexpr int kMostTicksToShow = 2000;  // 10 s of 5 ms ticks
+
+// Shows the window and runs its event loop for the given number of ticks of
+// a 5 ms timer, counted from when the window is on the screen and repainted
+// for it (shownWhole, as for ShownWatch), calling tick on each; returns what
+// the window system complained of on stderr (X errors among them).
+inline std::string RunTicks(
+    platform::Window& window, ScriptedHandler& handler, std::function<bool()> shownWhole, int ticks,
+    const std::function<void(int)>& tick = [](int) {}) {
+    const auto timer = window.CreateTimer(std::chrono::milliseconds(5));
+    ShownWatch watch(std::move(shownWhole), window);
+    int count = 0, waited = 0;
+    handler.OnTimer = [&] {
+        if (!watch.Shown()) {
+            if (++waited == kMostTicksToShow) {
+                ADD_FAILURE() << "the window was not shown";
+                window.Close();
+            }
+            return;
+        }
+        if (count == ticks) {
+            window.Close();
+            return;
+        }
+        tick(count++);
+    };
+    StderrCapture errors;
+    window.Run(handler);
+    handler.OnTimer = [] {};
+    return errors.Release();
+}
 
 class XServerTest : public testing::Test {
   protected:

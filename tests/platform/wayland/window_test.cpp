@@ -29,22 +29,13 @@ constexpr platform::SurfaceDesign kSurface{
 constexpr int kTitleBar = 24;  // libdecor's own, in logical pixels, on weston
 
 // Runs the window's loop for the given number of ticks of a 5 ms timer,
-// calling tick on each; returns what reached stderr.
+// calling tick on each; returns what reached stderr. The window is read back
+// from the buffer it composed, so there is nothing on the screen to wait for.
 std::string RunTicks(
     platform::Window& window, ScriptedHandler& handler, int ticks,
     const std::function<void(int)>& tick = [](int) {}) {
-    const auto timer = window.CreateTimer(std::chrono::milliseconds(5));
-    int count = 0;
-    handler.OnTimer = [&] {
-        if (count == ticks) {
-            window.Close();
-            return;
-        }
-        tick(count++);
-    };
-    testsupport::StderrCapture errors;
-    window.Run(handler);
-    return errors.Release();
+    return testsupport::RunTicks(
+        window, handler, [] { return true; }, ticks, tick);
 }
 
 struct Layout {

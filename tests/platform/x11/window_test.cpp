@@ -32,7 +32,6 @@ constexpr platform::SurfaceDesign kSurface{600,   120,    13335,
 
 // Ten seconds of ticks: far more than a window takes to be shown on a loaded
 // machine.
-constexpr int kMostTicksToShow = 2000;
 
 std::size_t Count(const Image& image, Rgb colour) {
     return static_cast<std::size_t>(std::count(image.Pixels.begin(), image.Pixels.end(), colour));
@@ -52,33 +51,13 @@ class WindowTest : public testsupport::XServerTest {
         return *surfaces_.back();
     }
 
-    // Shows the window and runs its event loop for the given number of timer
-    // ticks, calling each tick, counted from when the window is on the screen
-    // and repainted for it; X errors would be reported on stderr, which the
-    // run returns.
+    // Runs the window for the given number of ticks once it is on the screen
+    // (see testsupport::RunTicks); returns the X errors reported on stderr.
     std::string RunTicks(
         int ticks, const std::function<void(int)>& tick = [](int) {}) {
-        timer_ = window_->CreateTimer(std::chrono::milliseconds(5));
         const testsupport::XClient client(Server().Display());
-        testsupport::ShownWatch watch(client, *window_, kDesign.Class);
-        int count = 0, waited = 0;
-        handler_.OnTimer = [&] {
-            if (!watch.Shown()) {
-                if (++waited == kMostTicksToShow) {
-                    ADD_FAILURE() << "the window was not shown";
-                    window_->Close();
-                }
-                return;
-            }
-            if (count == ticks) {
-                window_->Close();
-                return;
-            }
-            tick(count++);
-        };
-        testsupport::StderrCapture errors;
-        window_->Run(handler_);
-        return errors.Release();
+        return testsupport::RunTicks(*window_, handler_,
+                                     testsupport::ShownWhole(client, kDesign.Class), ticks, tick);
     }
 
     std::unique_ptr<platform::Window> window_;
@@ -265,12 +244,12 @@ TEST(DeepScreen, ColoursFillTheChannels) {
         ScriptedHandler handler;
         // Read once the window is on the screen and repainted for it.
         handler.OnTimer = [&] {
-            if (watch.Shown() || ++ticks == kMostTicksToShow) {
+            if (watch.Shown() || ++ticks == testsupport::kMostTicksToShow) {
                 window->Close();
             }
         };
         window->Run(handler);
-        ASSERT_LT(ticks, kMostTicksToShow) << "the window was not shown";
+        ASSERT_LT(ticks, testsupport::kMostTicksToShow) << "the window was not shown";
         testsupport::SyncWindow(*window);  // every drawing request done
 
         testsupport::XClient client(deep.Display());
