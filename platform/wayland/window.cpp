@@ -1,9 +1,8 @@
 // The window on Wayland: a wl_surface that libdecor decorates (the
 // compositor's own title bar where it offers one, libdecor's where it does
-// not), its surfaces and timer, and the event loop. The drawing surfaces are
-// images in the program's own memory, composed by the shared layer stack. A repaint composes the
-// rectangles that changed into a free shared-memory buffer and hands it to
-// the compositor with just those rectangles damaged.
+// not), its caption, surfaces and timer, and the event loop. The drawing
+// surfaces are images in the program's own memory, composed by the shared
+// layer stack; the composer hands what changed to the compositor.
 //
 // Timing: the window's timer is polled with the compositor's socket in one
 // loop on one thread. The libwayland and libdecor callbacks only take note;
@@ -16,14 +15,12 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstdint>
 #include <cstring>
 #include <libdecor.h>
 #include <optional>
 #include <poll.h>
 #include <string>
 #include <utility>
-#include <vector>
 #include <wayland-client.h>
 
 #include "platform/backends.h"
@@ -32,8 +29,9 @@
 #include "platform/layers.h"
 #include "platform/periodic_timer.h"
 #include "platform/shown_caption.h"
+#include "platform/wayland/composer.h"
 #include "platform/wayland/connection.h"
-#include "platform/wayland/pixel_image.h"
+#include "platform/wayland/scale.h"
 #include "platform/wayland/shm_pool.h"
 #include "platform/wayland/surface.h"
 
@@ -45,9 +43,6 @@ namespace {
 constexpr double kTwipsPerInch = 1440;    // twips are 1/20 of a point
 constexpr double kBaseDpi = 96;           // the density of an output of scale 1
 constexpr std::size_t kMaxCaption = 255;  // bytes of the caption kept; more are cut
-constexpr std::size_t kMaxOutputsEntered = 8;
-constexpr int kScaleUnit = 120;  // scales are kept in 120ths, as wp_fractional_scale_v1 gives them
-constexpr int kMaxScale = 16 * kScaleUnit;  // beyond any screen; keeps sizes in range
 
 struct LibdecorDeleter {
     void operator()(libdecor* context) const { libdecor_unref(context); }
@@ -58,14 +53,14 @@ struct FrameDeleter {
 
 // ---- The window -----------------------------------------------------------
 
-class WaylandWindow final : public Window, public InspectableWindow, private Painter {
+class WaylandWindow final : public Window, public InspectableWindow {
   public:
     WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design);
     ~WaylandWindow() override;
 
     int Pixels(int twips) const override {
-        return static_cast<int>(
-            std::lround(twips * kBaseDpi * scale_ / kScaleUnit / kTwipsPerInch));
+        return static_cast<int>(std::lround(twips * kBaseDpi * scale_->Current() /
+                                            SurfaceScale::kUnit / kTwipsPerInch));
     }
     void SetCaption(std::string_view text) override;
     int ClientWidth() const override { return layers_->Client().W; }
@@ -84,26 +79,8 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     static void CommitRequested(libdecor_frame* frame, void* data);
     static void DismissPopup(libdecor_frame* frame, const char* seat, void* data);
     static void LibdecorError(libdecor* context, libdecor_error error, const char* message);
-    static void Enter(void* data, wl_surface* surface, wl_output* output);
-    static void Leave(void* data, wl_surface* surface, wl_output* output);
-    static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
 
   private:
-    // The painter, into the buffer being made; what it paints is what changed.
-    void Fill(const Rect& to, Rgb colour) override {
-        target_->Fill(to, Encode(colour));
-        changes_.Add(to, layers_->Client());
-    }
-    void Copy(const Layer& from, int fromX, int fromY, const Rect& to) override {
-        target_->Copy(WaylandSurface::PixelsOf(from), fromX, fromY, to);
-        changes_.Add(to, layers_->Client());
-    }
-
-    int CurrentScale() const;
-    // Logical pixels to the output's, as the protocol rounds them.
-    int Device(int logical) const {
-        return static_cast<int>((std::int64_t{logical} * scale_ + kScaleUnit / 2) / kScaleUnit);
-    }
     void ShowCaption();
     void ApplyPendingSize();
     void Repaint();
@@ -116,24 +93,15 @@ class WaylandWindow final : public Window, public InspectableWindow, private Pai
     std::unique_ptr<libdecor, LibdecorDeleter> decor_;
     std::unique_ptr<libdecor_frame, FrameDeleter> frame_;
     BufferPool buffers_;
-    // A fractional scale needs the viewporter: the buffer, in the output's
-    // pixels, is shown at the logical size. Whole scales go as buffer scales.
-    Owned<wp_fractional_scale_v1> fractional_;
-    Owned<wp_viewport> viewport_;
-    int preferredScale_ = 0;                      // in 120ths, once the compositor has said
-    int scale_ = kScaleUnit;                      // device pixels to the logical pixel, in 120ths
-    int committedScale_ = 1;                      // the buffer scale the compositor was last told
-    std::pair<int, int> committedDestination_{};  // the viewport's, likewise
-    Rect restored_;                               // the designed size, in logical pixels
-    std::pair<int, int> logical_;                 // the client size, in logical pixels
-    std::optional<LayerStack> layers_;            // in device pixels
+    std::optional<SurfaceScale> scale_;
+    Rect restored_;                     // the designed size, in logical pixels
+    std::pair<int, int> logical_;       // the client size, in logical pixels
+    std::optional<LayerStack> layers_;  // in device pixels
+    std::optional<Composer> composer_;
     std::array<char, kMaxCaption + 1> caption_{};
     bool captionPending_ = false;  // set, not yet given to libdecor
     ShownCaption shownCaption_;
-    std::vector<wl_output*> entered_;
     TimerSlot timer_;
-    const PixelSpan* target_ = nullptr;  // of the repaint under way
-    DamageList changes_;                 // painted by the repaint under way
     EventHandler* handler_ = nullptr;
     bool configured_ = false;  // the compositor has said how to show the window
     bool laidOut_ = false;
@@ -175,27 +143,15 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
     : connection_(std::move(connection)),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       buffers_(*connection_) {
-    entered_.reserve(kMaxOutputsEntered);
-    static constexpr wl_surface_listener kSurfaceListener{Enter, Leave};
-    wl_surface_add_listener(surface_.get(), &kSurfaceListener, this);
-
-    if (connection_->FractionalScale() != nullptr && connection_->Viewporter() != nullptr) {
-        fractional_.reset(wp_fractional_scale_manager_v1_get_fractional_scale(
-            connection_->FractionalScale(), surface_.get()));
-        static constexpr wp_fractional_scale_v1_listener kFractionalListener{PreferredScale};
-        wp_fractional_scale_v1_add_listener(fractional_.get(), &kFractionalListener, this);
-        viewport_.reset(wp_viewporter_get_viewport(connection_->Viewporter(), surface_.get()));
-    }
-    // Until the compositor says where the window is, the largest scale of
-    // all outputs is the best guess.
-    scale_ = CurrentScale();
-    committedScale_ = scale_ / kScaleUnit;
+    scale_.emplace(*connection_, surface_.get());
     const auto logical = [](int twips) {
         return std::max(1, static_cast<int>(std::lround(twips * kBaseDpi / kTwipsPerInch)));
     };
     restored_ = {0, 0, logical(design.ClientWidthTwips), logical(design.ClientHeightTwips)};
     logical_ = {restored_.W, restored_.H};
-    layers_.emplace(Rect{0, 0, Device(restored_.W), Device(restored_.H)});
+    layers_.emplace(Rect{0, 0, scale_->Device(restored_.W), scale_->Device(restored_.H)});
+    composer_.emplace(*connection_, surface_.get(), buffers_, *layers_, scale_->Fractional(),
+                      scale_->Whole());
 
     g_window = this;
     decor_.reset(libdecor_new(connection_->Display(), &g_decorInterface));
@@ -215,14 +171,11 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
     if (design.Maximised) {
         libdecor_frame_set_maximized(frame_.get());  // before the first commit
     }
-    if (!viewport_) {
-        wl_surface_set_buffer_scale(surface_.get(), committedScale_);
-    }
 }
 
 WaylandWindow::~WaylandWindow() {
-    viewport_.reset();
-    fractional_.reset();
+    composer_.reset();
+    scale_.reset();
     frame_.reset();
     decor_.reset();
     surface_.reset();
@@ -285,41 +238,6 @@ void WaylandWindow::CommitRequested(libdecor_frame*, void* data) {
 
 void WaylandWindow::DismissPopup(libdecor_frame*, const char*, void*) {}
 
-void WaylandWindow::Enter(void* data, wl_surface*, wl_output* output) {
-    auto* self = static_cast<WaylandWindow*>(data);
-    if (self->entered_.size() < kMaxOutputsEntered) {
-        self->entered_.push_back(output);
-    }
-    self->connection_->NoteScaleChange();
-}
-
-void WaylandWindow::Leave(void* data, wl_surface*, wl_output* output) {
-    auto* self = static_cast<WaylandWindow*>(data);
-    std::erase(self->entered_, output);
-    self->connection_->NoteScaleChange();
-}
-
-void WaylandWindow::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
-    auto* self = static_cast<WaylandWindow*>(data);
-    self->preferredScale_ =
-        std::max(1, static_cast<int>(std::min<std::uint32_t>(scale, kMaxScale)));
-    self->connection_->NoteScaleChange();
-}
-
-// Pixels of the simulation are pixels of the screen: the scale the
-// compositor prefers for the window where it says so, otherwise that of the
-// outputs it is on (of different ones, the largest).
-int WaylandWindow::CurrentScale() const {
-    if (preferredScale_ > 0) {
-        return preferredScale_;
-    }
-    int scale = entered_.empty() ? connection_->LargestScale() : 1;
-    for (const wl_output* output : entered_) {
-        scale = std::max(scale, connection_->ScaleOf(output));
-    }
-    return scale * kScaleUnit;
-}
-
 // The text goes to libdecor at the next repaint, once the event has been
 // handled: where libdecor draws the title bar itself, that takes a good part
 // of a millisecond, which the frame would otherwise count as its own.
@@ -372,51 +290,15 @@ Image WaylandWindow::CaptureClient() const {
     return latest->Pixels.ToImage();
 }
 
-// ---- Composition ----------------------------------------------------------
+// ---- The event loop -------------------------------------------------------
 
-// Composes what changed into a buffer that the compositor does not hold,
-// once it has what it missed while it was held, and hands it over with only
-// the changes damaged. When the compositor holds every buffer, the changes
-// wait for the next repaint.
+// Nothing is shown before the compositor has said how to show the window.
 void WaylandWindow::Repaint() {
     ShowCaption();
-    if (!configured_) {
-        return;
+    if (configured_) {
+        composer_->Repaint(logical_, scale_->Whole());
     }
-    const Rect& client = layers_->Client();
-    Buffer* buffer = buffers_.Acquire(client.W, client.H);
-    if (buffer == nullptr) {
-        return;
-    }
-    if (!buffers_.CatchUp(*buffer)) {
-        layers_->Damage(client);
-    }
-    changes_.Clear();
-    target_ = &buffer->Pixels;
-    layers_->Repaint(*this);
-    target_ = nullptr;
-    if (changes_.Empty()) {
-        return;
-    }
-    wl_surface* surface = surface_.get();
-    for (const Rect& r : changes_.Rects()) {
-        wl_surface_damage_buffer(surface, r.X, r.Y, r.W, r.H);
-    }
-    if (viewport_) {
-        if (committedDestination_ != logical_) {
-            wp_viewport_set_destination(viewport_.get(), logical_.first, logical_.second);
-            committedDestination_ = logical_;
-        }
-    } else if (committedScale_ != scale_ / kScaleUnit) {
-        committedScale_ = scale_ / kScaleUnit;
-        wl_surface_set_buffer_scale(surface, committedScale_);
-    }
-    wl_surface_attach(surface, buffer->Proxy.get(), 0, 0);
-    wl_surface_commit(surface);
-    buffers_.Submitted(*buffer, changes_);
 }
-
-// ---- The event loop -------------------------------------------------------
 
 void WaylandWindow::Run(EventHandler& handler) {
     handler_ = &handler;
@@ -489,14 +371,8 @@ void WaylandWindow::Dispatch() {
         connection_->Lost();
     }
     CheckFailures();
-    if (connection_->TakeScaleChange()) {
-        const int scale = CurrentScale();
-        if (scale != scale_) {
-            scale_ = scale;
-            if (!pendingSize_) {
-                pendingSize_ = logical_;
-            }
-        }
+    if (scale_->Update() && !pendingSize_) {
+        pendingSize_ = logical_;
     }
 }
 
@@ -509,7 +385,7 @@ void WaylandWindow::ApplyPendingSize() {
     const auto [width, height] = *pendingSize_;
     pendingSize_.reset();
     logical_ = {width, height};
-    const bool changed = layers_->Resize(Device(width), Device(height));
+    const bool changed = layers_->Resize(scale_->Device(width), scale_->Device(height));
     if (laidOut_ && !changed) {
         return;
     }

@@ -1,0 +1,48 @@
+// The composition of a window's layers into its shared-memory buffers and
+// the hand-over of each to the compositor with only what changed damaged.
+#pragma once
+
+#include <utility>
+#include <wayland-client.h>
+
+#include "platform/damage.h"
+#include "platform/geometry.h"
+#include "platform/layers.h"
+#include "platform/wayland/connection.h"
+#include "platform/wayland/pixel_image.h"
+#include "platform/wayland/proxy.h"
+#include "platform/wayland/shm_pool.h"
+
+namespace platform::wayland {
+
+class Composer final : private Painter {
+  public:
+    // With a viewport, the buffer, in the output's pixels, is shown at the
+    // logical size; without one, it goes with a whole buffer scale, the
+    // first given here.
+    Composer(const Connection& connection, wl_surface* surface, BufferPool& buffers,
+             LayerStack& layers, bool viewport, int wholeScale);
+    Composer(const Composer&) = delete;
+    Composer& operator=(const Composer&) = delete;
+    ~Composer() = default;
+
+    // Composes what changed into a buffer that the compositor does not hold,
+    // shown at the logical size (without a viewport, at the whole scale).
+    void Repaint(std::pair<int, int> logical, int wholeScale);
+
+  private:
+    // The painter, into the buffer being made; what it paints is what changed.
+    void Fill(const Rect& to, Rgb colour) override;
+    void Copy(const Layer& from, int fromX, int fromY, const Rect& to) override;
+
+    wl_surface* surface_;
+    BufferPool& buffers_;
+    LayerStack& layers_;
+    Owned<wp_viewport> viewport_;
+    int committedScale_;                          // the buffer scale the compositor was last told
+    std::pair<int, int> committedDestination_{};  // the viewport's, likewise
+    const PixelSpan* target_ = nullptr;           // of the repaint under way
+    DamageList changes_;                          // painted by the repaint under way
+};
+
+}  // namespace platform::wayland

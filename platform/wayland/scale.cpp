@@ -1,0 +1,79 @@
+// Which outputs a window's surface is on and the fractional scale the
+// compositor prefers for it, taken together into the scale to draw at.
+
+#include "platform/wayland/scale.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace platform::wayland {
+namespace {
+
+constexpr std::size_t kMaxOutputsEntered = 8;
+constexpr int kMaxScale = 16 * SurfaceScale::kUnit;  // beyond any screen; keeps sizes in range
+
+}  // namespace
+
+SurfaceScale::SurfaceScale(Connection& connection, wl_surface* surface) : connection_(connection) {
+    entered_.reserve(kMaxOutputsEntered);
+    static constexpr wl_surface_listener kSurfaceListener{Enter, Leave};
+    wl_surface_add_listener(surface, &kSurfaceListener, this);
+
+    if (connection_.FractionalScale() != nullptr && connection_.Viewporter() != nullptr) {
+        fractional_.reset(wp_fractional_scale_manager_v1_get_fractional_scale(
+            connection_.FractionalScale(), surface));
+        static constexpr wp_fractional_scale_v1_listener kFractionalListener{PreferredScale};
+        wp_fractional_scale_v1_add_listener(fractional_.get(), &kFractionalListener, this);
+    }
+    // Until the compositor says where the window is, the largest scale of
+    // all outputs is the best guess.
+    current_ = Compute();
+}
+
+bool SurfaceScale::Update() {
+    if (!connection_.TakeScaleChange()) {
+        return false;
+    }
+    const int scale = Compute();
+    if (scale == current_) {
+        return false;
+    }
+    current_ = scale;
+    return true;
+}
+
+void SurfaceScale::Enter(void* data, wl_surface*, wl_output* output) {
+    auto* self = static_cast<SurfaceScale*>(data);
+    if (self->entered_.size() < kMaxOutputsEntered) {
+        self->entered_.push_back(output);
+    }
+    self->connection_.NoteScaleChange();
+}
+
+void SurfaceScale::Leave(void* data, wl_surface*, wl_output* output) {
+    auto* self = static_cast<SurfaceScale*>(data);
+    std::erase(self->entered_, output);
+    self->connection_.NoteScaleChange();
+}
+
+void SurfaceScale::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    auto* self = static_cast<SurfaceScale*>(data);
+    self->preferred_ = std::max(1, static_cast<int>(std::min<std::uint32_t>(scale, kMaxScale)));
+    self->connection_.NoteScaleChange();
+}
+
+// Pixels of the simulation are pixels of the screen: the scale the
+// compositor prefers for the window where it says so, otherwise that of the
+// outputs it is on (of different ones, the largest).
+int SurfaceScale::Compute() const {
+    if (preferred_ > 0) {
+        return preferred_;
+    }
+    int scale = entered_.empty() ? connection_.LargestScale() : 1;
+    for (const wl_output* output : entered_) {
+        scale = std::max(scale, connection_.ScaleOf(output));
+    }
+    return scale * kUnit;
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,54 @@
+// The scale a window's surface is drawn at: the outputs it is on with their
+// scales, or the fractional scale the compositor prefers for it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+#include <wayland-client.h>
+
+#include "platform/wayland/connection.h"
+#include "platform/wayland/proxy.h"
+
+namespace platform::wayland {
+
+class SurfaceScale {
+  public:
+    static constexpr int kUnit =
+        120;  // scales are kept in 120ths, as wp_fractional_scale_v1 gives them
+
+    // Listens to the surface for the outputs it enters and leaves and, where
+    // the compositor offers fractional scales and a viewporter to show them,
+    // for the scale it prefers.
+    SurfaceScale(Connection& connection, wl_surface* surface);
+    SurfaceScale(const SurfaceScale&) = delete;
+    SurfaceScale& operator=(const SurfaceScale&) = delete;
+    ~SurfaceScale() = default;
+
+    // Whether the compositor gives fractional scales: the buffer, in the
+    // output's pixels, is then shown through a viewport at the logical size.
+    bool Fractional() const { return fractional_ != nullptr; }
+    // Device pixels to the logical pixel, in 120ths, as of the last Update.
+    int Current() const { return current_; }
+    // The whole scale a buffer is given when there is no viewport.
+    int Whole() const { return current_ / kUnit; }
+    // Logical pixels to the output's, as the protocol rounds them.
+    int Device(int logical) const {
+        return static_cast<int>((std::int64_t{logical} * current_ + kUnit / 2) / kUnit);
+    }
+    // Takes up what the compositor said since; true when the scale changed.
+    bool Update();
+
+  private:
+    static void Enter(void* data, wl_surface* surface, wl_output* output);
+    static void Leave(void* data, wl_surface* surface, wl_output* output);
+    static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
+    int Compute() const;
+
+    Connection& connection_;
+    Owned<wp_fractional_scale_v1> fractional_;
+    int preferred_ = 0;  // in 120ths, once the compositor has said
+    int current_ = kUnit;
+    std::vector<wl_output*> entered_;
+};
+
+}  // namespace platform::wayland
