@@ -13,8 +13,8 @@ namespace platform::wayland {
 
 class SurfaceScale {
   public:
-    static constexpr int kUnit =
-        120;  // scales are kept in 120ths, as wp_fractional_scale_v1 gives them
+    // Scales are kept in 120ths, as wp_fractional_scale_v1 gives them.
+    static constexpr int kUnit = 120;
 
     // Listens to the surface for the outputs it enters and leaves and, where
     // the compositor offers fractional scales and a viewporter to show them,
