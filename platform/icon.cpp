@@ -1,3 +1,5 @@
+// Drawing the icon's artwork as anti-aliased pixels by supersampling, and
+// writing it out as SVG.
 #include "platform/icon.h"
 
 #include <algorithm>

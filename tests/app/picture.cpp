@@ -1,3 +1,5 @@
+// Reading the program's window from a capture: its ink, its moved circles
+// and its border.
 #include "tests/app/picture.h"
 
 #include <algorithm>

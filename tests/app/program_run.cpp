@@ -1,3 +1,5 @@
+// Running the built program on a private X server, waiting for what its
+// window shows, and reading its output and captions.
 #include "tests/app/program_run.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The storm's steps against the window, its settling, and blowing it for a while.
 #include "tests/reliability/storm.h"
 
 #include <algorithm>
