@@ -101,8 +101,8 @@ std::vector<Rgb> Colours::Decode(std::span<const std::uint32_t> pixels) const {
         xcb_query_colors(connection_, colormap_, static_cast<std::uint32_t>(distinct.size()),
                          distinct.data()),
         nullptr));
-    const int count = reply ? xcb_query_colors_colors_length(reply.get()) : 0;
-    if (count != static_cast<int>(distinct.size())) {
+    if (!reply ||
+        xcb_query_colors_colors_length(reply.get()) != static_cast<int>(distinct.size())) {
         throw Error("could not read the colours of the screen's colormap");
     }
     const xcb_rgb_t* rgb = xcb_query_colors_colors(reply.get());
