@@ -120,7 +120,7 @@ TEST_P(ScreenDepthTest, WindowShowsTheColoursOfItsDesign) {
     // Read once the window is on the screen and repainted for it.
     handler.OnTimer = [&] {
         shown = watch.Shown();
-        if (shown || ++ticks == 2000) {
+        if (shown || ++ticks == testsupport::kMostTicksToShow) {
             window->Close();
         }
     };
