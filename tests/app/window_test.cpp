@@ -2,6 +2,7 @@
 // first shown, how it opens under a window manager, what it shows and how it
 // closes.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -164,7 +165,9 @@ TEST_F(ProgramWithWindowManagerTest, ShowsTheBodiesInsideASunkenBorder) {
 // The program's frames, told apart by whether its window was mapped when the
 // server took each one's caption: it reports those property changes and the
 // window's unmapping and mapping to a connection of its own in the order it
-// made them.
+// made them. The caption is set only when its text changes, so the changes
+// count some of the frames, not all; the server's times of the changes made
+// while hidden show whether frames went on all that time.
 class FrameWatch {
   public:
     FrameWatch(const std::string& display, xcb_window_t window)
@@ -191,6 +194,9 @@ class FrameWatch {
                         reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
                     if (notify->window == window_ && notify->atom == caption_) {
                         ++(mapped_ ? shown_ : hidden_);
+                        if (!mapped_) {
+                            Hide(std::chrono::milliseconds(notify->time));
+                        }
                     }
                     break;
                 }
@@ -201,13 +207,27 @@ class FrameWatch {
     }
     int Shown() const { return shown_; }
     int Hidden() const { return hidden_; }
+    // From the first caption change made while hidden to the last, and the
+    // longest time between two of them.
+    std::chrono::milliseconds HiddenSpan() const { return lastHidden_ - firstHidden_; }
+    std::chrono::milliseconds LongestHiddenGap() const { return longestGap_; }
 
   private:
+    void Hide(std::chrono::milliseconds at) {
+        if (hidden_ == 1) {
+            firstHidden_ = at;
+        } else {
+            longestGap_ = std::max(longestGap_, at - lastHidden_);
+        }
+        lastHidden_ = at;
+    }
+
     testsupport::XClient client_;
     xcb_window_t window_;
     xcb_atom_t caption_;
     bool mapped_ = true;
     int shown_ = 0, hidden_ = 0;
+    std::chrono::milliseconds firstHidden_{0}, lastHidden_{0}, longestGap_{0};  // server time
 };
 
 // Minimised, the window has no drawing area: the bodies stay where they
@@ -242,7 +262,15 @@ TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
     const apptest::Ink after = ink();
     frames.Update();
 
-    EXPECT_GE(frames.Hidden(), 100) << "the frames stopped while minimised";
+    // Frames went on while minimised: changes of the caption from soon after
+    // the window was hidden until just before it was shown again (it was
+    // hidden for the 2 s slept and more), never a second apart, as frames
+    // that stopped or slowed to one a second would be; a loaded machine
+    // leaves a gap of half a second at worst.
+    EXPECT_GE(frames.HiddenSpan(), std::chrono::milliseconds(1500))
+        << "the frames stopped while minimised, after " << frames.Hidden() << " caption changes";
+    EXPECT_LT(frames.LongestHiddenGap(), std::chrono::seconds(1))
+        << "the frames paused while minimised";
     const auto moved = static_cast<int>(kMostStep * (frames.Shown() + 2 * kFramesMissed)) + kDrift;
     EXPECT_EQ(apptest::MovedBlob(before, after, moved), "")
         << frames.Shown() << " frames shown, " << frames.Hidden() << " hidden";
