@@ -16,7 +16,8 @@
 namespace platform::wayland {
 namespace {
 
-// Versions bound: wl_compositor 4 has damage_buffer, wl_output 2 the scale.
+// Versions bound: wl_compositor 4 has damage_buffer; wl_output 2 has the
+// scale (needed), 3 the release request (used where offered).
 constexpr std::uint32_t kCompositorVersion = 4;
 constexpr std::uint32_t kOutputVersion = 3;
 

@@ -2,7 +2,9 @@
 #include "platform/wayland/shm_pool.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -101,11 +103,15 @@ std::unique_ptr<Buffer> BufferPool::Make(int width, int height) const {
     const int stride = width * kBytesPerPixel;
     auto buffer = std::make_unique<Buffer>();
     buffer->Bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    const auto fail = [&](const char* what) {
-        return Error(std::string("could not make a window buffer of ") + std::to_string(width) +
-                     " x " + std::to_string(height) + " pixels: " + what + ": " +
-                     std::strerror(errno));
+    const std::string failed = "could not make a window buffer of " + std::to_string(width) +
+                               " x " + std::to_string(height) + " pixels: ";
+    const auto fail = [&](const char* call) {
+        return Error(failed + call + ": " + std::strerror(errno));
     };
+    // wl_shm takes a pool's size in 32 bits.
+    if (buffer->Bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw Error(failed + "larger than wl_shm allows");
+    }
     const FileDescriptor fd(memfd_create("gravity-window", MFD_CLOEXEC));
     if (fd.get() < 0) {
         throw fail("memfd_create");

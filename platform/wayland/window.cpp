@@ -310,7 +310,9 @@ void WaylandWindow::Run(EventHandler& handler) {
         ApplyPendingSize();
         Repaint();
         connection_->Flush();
-        WaitForEvents();
+        if (!closing_) {  // the Resize handler may have closed the window
+            WaitForEvents();
+        }
     }
     Repaint();
     connection_->Flush();
@@ -318,7 +320,7 @@ void WaylandWindow::Run(EventHandler& handler) {
 }
 
 // Reads what the compositor sent, if anything, and handles it; then the
-// timers that fell due.
+// timer, if it fell due. The caller applies the size and repaints after.
 void WaylandWindow::WaitForEvents() {
     wl_display* display = connection_->Display();
     // Events already queued (read while waiting for a round trip) would not
@@ -355,14 +357,14 @@ void WaylandWindow::WaitForEvents() {
         wl_display_cancel_read(display);
     }
     Dispatch();
-    if (closing_) {
-        return;
-    }
-    ApplyPendingSize();
-    Repaint();
+    // What the events changed is shown before the tick draws; the loop
+    // shows the rest, so that each change is composed once.
     if (count > 1 && (fds[1].revents & POLLIN) != 0 && !closing_ && timer->Expired()) {
-        handler_->Timer();
+        ApplyPendingSize();
         Repaint();
+        if (!closing_) {
+            handler_->Timer();
+        }
     }
 }
 

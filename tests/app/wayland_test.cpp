@@ -53,15 +53,18 @@ bool AnyFrameRate(const std::vector<std::string>& titles) {
     });
 }
 
+// Starts the program on the compositor and returns once its frames run:
+// the title shows a rate.
+void StartOn(const Weston& weston, const ProtocolLog& log, std::optional<Process>& program) {
+    program.emplace(std::vector<std::string>{testsupport::ProgramPath()},
+                    weston.ClientEnvironment());
+    ASSERT_TRUE(Eventually([&] { return AnyFrameRate(log.Titles()); }, kStartDeadline))
+        << program->Output();
+}
+
 class ProgramOnWaylandTest : public testing::Test {
   protected:
-    // Started when the frames are running: the title shows a rate.
-    void Start() {
-        program_.emplace(std::vector<std::string>{testsupport::ProgramPath()},
-                         weston_.ClientEnvironment());
-        ASSERT_TRUE(Eventually([&] { return AnyFrameRate(log_.Titles()); }, kStartDeadline))
-            << program_->Output();
-    }
+    void Start() { StartOn(weston_, log_, program_); }
 
     Weston weston_;
     ProtocolLog log_{weston_};
@@ -142,13 +145,7 @@ TEST_F(ProgramOnWaylandTest, EndsWithinASecondWithOneLineWhenTheCompositorDies) 
 // user would.
 class ProgramOnWestonWithAPointerTest : public testing::Test {
   protected:
-    // Started when the frames are running.
-    void Start() {
-        program_.emplace(std::vector<std::string>{testsupport::ProgramPath()},
-                         weston_.ClientEnvironment());
-        ASSERT_TRUE(Eventually([&] { return AnyFrameRate(log_.Titles()); }, kStartDeadline))
-            << program_->Output();
-    }
+    void Start() { StartOn(weston_, log_, program_); }
 
     // Clicks the button that many buttons (each a title bar high) from the
     // right end of the title bar: 0 closes, 1 maximises or restores.

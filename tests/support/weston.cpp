@@ -142,8 +142,6 @@ platform::Image Weston::Screenshot() const {
     return image;
 }
 
-// The stream starts once the reader has subscribed, which shows only in
-// traffic: a client of its own makes some until the log has it.
 // The scene graph lists each view as "View N (role wl_subsurface, PID P,
 // ..." with its place on the next line: "position: (x1, y1) -> (x2, y2)".
 std::vector<std::array<int, 4>> Weston::SubsurfacesOf(pid_t client) const {
@@ -180,6 +178,8 @@ std::vector<std::array<int, 4>> Weston::SubsurfacesOf(pid_t client) const {
     return found;
 }
 
+// The stream starts once the reader has subscribed, which shows only in
+// traffic: a client of its own makes some until the log has it.
 ProtocolLog::ProtocolLog(const Weston& weston)
     : reader_({"weston-debug", "proto"}, weston.ClientEnvironment()) {
     const auto end = std::chrono::steady_clock::now() + kStartDeadline;
