@@ -24,31 +24,19 @@ using platform::kBlack;
 using platform::kWhite;
 using platform::Rgb;
 using testsupport::Backend;
+using testsupport::Count;
+using testsupport::kTestSurface;
+using testsupport::kTestWindow;
 using testsupport::ScriptedHandler;
 
-constexpr platform::WindowDesign kDesign{"window test", 13980, 11130, false, "gravity-test"};
-constexpr platform::SurfaceDesign kSurface{600,   120,    13335,
-                                           10815, kBlack, platform::BorderStyle::Sunken};
-
-std::size_t Count(const Image& image, Rgb colour) {
-    return static_cast<std::size_t>(std::count(image.Pixels.begin(), image.Pixels.end(), colour));
-}
-
-class WindowSystemTest : public testing::TestWithParam<Backend> {
+class WindowSystemTest : public testing::TestWithParam<Backend>,
+                         protected testsupport::WindowWithSurfaces {
   protected:
     void SetUp() override {
         testsupport::SharedServer(GetParam()).BecomeClient();
-        window_ = platform::OpenWindow(kDesign);
+        OpenTestWindow();
     }
-    void TearDown() override {
-        surfaces_.clear();
-        window_.reset();
-    }
-
-    platform::Surface& NewSurface(const platform::SurfaceDesign& design = kSurface) {
-        surfaces_.push_back(window_->CreateSurface(design));
-        return *surfaces_.back();
-    }
+    void TearDown() override { CloseTestWindow(); }
 
     // Runs the window for the given number of ticks once it is on the screen
     // (see testsupport::RunTicks); returns what the window system complained
@@ -57,12 +45,8 @@ class WindowSystemTest : public testing::TestWithParam<Backend> {
         int ticks, const std::function<void(int)>& tick = [](int) {}) {
         const testsupport::DisplayServer& server = testsupport::SharedServer(GetParam());
         return testsupport::RunTicks(
-            *window_, handler_, [&] { return server.ShownWhole(kDesign.Class); }, ticks, tick);
+            *window_, handler_, [&] { return server.ShownWhole(kTestWindow.Class); }, ticks, tick);
     }
-
-    std::unique_ptr<platform::Window> window_;
-    std::vector<std::unique_ptr<platform::Surface>> surfaces_;
-    ScriptedHandler handler_;
 };
 
 // Both at 96 dpi: X without Xft.dpi, Wayland on an output of scale 1.
@@ -274,8 +258,8 @@ TEST_P(WindowSystemTest, ShapesCutOffByAShrinkAreForgotten) {
 TEST(CircleShape, IsCloseToXsThinArcOfTheSameBox) {
     const auto draw = [](Backend backend) {
         testsupport::SharedServer(backend).BecomeClient();
-        const auto window = platform::OpenWindow(kDesign);
-        const auto surface = window->CreateSurface(kSurface);
+        const auto window = platform::OpenWindow(kTestWindow);
+        const auto surface = window->CreateSurface(kTestSurface);
         for (int row = 0; row < 2; ++row) {
             for (int column = 0; column < 6; ++column) {
                 const float r = 2.0F + 4.7F * static_cast<float>(6 * row + column);

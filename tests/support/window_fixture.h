@@ -2,13 +2,16 @@
 // shared by all tests of the executable.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,36 @@ inline std::string RunTicks(
     handler.OnTimer = [] {};
     return errors.Release();
 }
+
+// The window and surface the window-system tests open: the program's sizes,
+// not maximised, under a class of the tests' own.
+inline constexpr platform::WindowDesign kTestWindow{"window test", 13980, 11130, false,
+                                                    "gravity-test"};
+inline constexpr platform::SurfaceDesign kTestSurface{
+    600, 120, 13335, 10815, platform::kBlack, platform::BorderStyle::Sunken};
+
+inline std::size_t Count(const platform::Image& image, platform::Rgb colour) {
+    return static_cast<std::size_t>(std::count(image.Pixels.begin(), image.Pixels.end(), colour));
+}
+
+// A test's window, the surfaces made on it and a handler for its events; the
+// surfaces go before the window.
+class WindowWithSurfaces {
+  protected:
+    void OpenTestWindow() { window_ = platform::OpenWindow(kTestWindow); }
+    void CloseTestWindow() {
+        surfaces_.clear();
+        window_.reset();
+    }
+    platform::Surface& NewSurface(const platform::SurfaceDesign& design = kTestSurface) {
+        surfaces_.push_back(window_->CreateSurface(design));
+        return *surfaces_.back();
+    }
+
+    std::unique_ptr<platform::Window> window_;
+    std::vector<std::unique_ptr<platform::Surface>> surfaces_;
+    ScriptedHandler handler_;
+};
 
 class XServerTest : public testing::Test {
   protected:

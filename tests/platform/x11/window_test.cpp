@@ -24,31 +24,17 @@ using platform::Image;
 using platform::kBlack;
 using platform::kWhite;
 using platform::Rgb;
+using testsupport::Count;
+using testsupport::kTestSurface;
+using testsupport::kTestWindow;
 using testsupport::ScriptedHandler;
 
-constexpr platform::WindowDesign kDesign{"window test", 13980, 11130, false, "gravity-test"};
-constexpr platform::SurfaceDesign kSurface{600,   120,    13335,
-                                           10815, kBlack, platform::BorderStyle::Sunken};
-
-// Ten seconds of ticks: far more than a window takes to be shown on a loaded
-// machine.
-
-std::size_t Count(const Image& image, Rgb colour) {
-    return static_cast<std::size_t>(std::count(image.Pixels.begin(), image.Pixels.end(), colour));
-}
-
-class WindowTest : public testsupport::XServerTest {
+class WindowTest : public testsupport::XServerTest, protected testsupport::WindowWithSurfaces {
   protected:
-    void SetUp() override { window_ = platform::OpenWindow(kDesign); }
+    void SetUp() override { OpenTestWindow(); }
     void TearDown() override {
-        surfaces_.clear();
         timer_.reset();
-        window_.reset();
-    }
-
-    platform::Surface& NewSurface(const platform::SurfaceDesign& design = kSurface) {
-        surfaces_.push_back(window_->CreateSurface(design));
-        return *surfaces_.back();
+        CloseTestWindow();
     }
 
     // Runs the window for the given number of ticks once it is on the screen
@@ -56,14 +42,11 @@ class WindowTest : public testsupport::XServerTest {
     std::string RunTicks(
         int ticks, const std::function<void(int)>& tick = [](int) {}) {
         const testsupport::XClient client(Server().Display());
-        return testsupport::RunTicks(*window_, handler_,
-                                     testsupport::ShownWhole(client, kDesign.Class), ticks, tick);
+        return testsupport::RunTicks(
+            *window_, handler_, testsupport::ShownWhole(client, kTestWindow.Class), ticks, tick);
     }
 
-    std::unique_ptr<platform::Window> window_;
-    std::vector<std::unique_ptr<platform::Surface>> surfaces_;
     std::unique_ptr<platform::Timer> timer_;
-    ScriptedHandler handler_;
 };
 
 TEST_F(WindowTest, DensityComesFromXftDpiWhenSane) {
@@ -86,7 +69,7 @@ TEST_F(WindowTest, DensityComesFromXftDpiWhenSane) {
     };
     for (const Case& c : cases) {
         setResources(c.resources);
-        const auto window = platform::OpenWindow(kDesign);
+        const auto window = platform::OpenWindow(kTestWindow);
         EXPECT_EQ(window->Pixels(1440), c.pixelsPerInch) << c.resources;
     }
     xcb_delete_property(client.Connection(), client.Root(), XCB_ATOM_RESOURCE_MANAGER);
@@ -146,11 +129,11 @@ TEST_F(WindowTest, EveryColourIsDrawnInItsOwnColour) {
 TEST_F(WindowTest, CaptionIsSetOnlyWhenItsTextChanges) {
     const testsupport::XClient client(Server().Display());
     std::optional<xcb_window_t> ours;
-    const std::string_view captions[] = {kDesign.Caption, "fps:100.0", "fps:100.0",
-                                         "fps:99.9",      "fps:99.9",  kDesign.Caption};
+    const std::string_view captions[] = {kTestWindow.Caption, "fps:100.0", "fps:100.0",
+                                         "fps:99.9",          "fps:99.9",  kTestWindow.Caption};
     RunTicks(1 + static_cast<int>(std::size(captions)), [&](int tick) {
         if (tick == 0) {  // the window is known to the server once it runs
-            ours = client.FindWindow(kDesign.Class, std::chrono::seconds(2));
+            ours = client.FindWindow(kTestWindow.Class, std::chrono::seconds(2));
             ASSERT_TRUE(ours);
             const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
             xcb_change_window_attributes(client.Connection(), *ours, XCB_CW_EVENT_MASK, mask);
@@ -174,8 +157,8 @@ TEST_F(WindowTest, CaptionIsSetOnlyWhenItsTextChanges) {
     }
     EXPECT_EQ(netWmNames, 3);  // fps:100.0, fps:99.9, and the designed caption again
     EXPECT_EQ(wmNames, 3);
-    EXPECT_EQ(client.StringProperty(*ours, "_NET_WM_NAME"), kDesign.Caption);
-    EXPECT_EQ(client.StringProperty(*ours, "WM_NAME"), kDesign.Caption);
+    EXPECT_EQ(client.StringProperty(*ours, "_NET_WM_NAME"), kTestWindow.Caption);
+    EXPECT_EQ(client.StringProperty(*ours, "WM_NAME"), kTestWindow.Caption);
 }
 
 // Destroyed from outside, the window cannot go on: the run ends with an
@@ -234,12 +217,12 @@ TEST(DeepScreen, ColoursFillTheChannels) {
     setenv("DISPLAY", deep.Display().c_str(), 1);
     std::uint32_t white = 0, background = 0;
     {
-        const auto window = platform::OpenWindow(kDesign);
-        const auto surface = window->CreateSurface(kSurface);
+        const auto window = platform::OpenWindow(kTestWindow);
+        const auto surface = window->CreateSurface(kTestSurface);
         surface->DrawCircle(100, 100, 28, kWhite);
         const auto timer = window->CreateTimer(std::chrono::milliseconds(5));
         const testsupport::XClient watcher(deep.Display());
-        testsupport::ShownWatch watch(watcher, *window, kDesign.Class);
+        testsupport::ShownWatch watch(watcher, *window, kTestWindow.Class);
         int ticks = 0;
         ScriptedHandler handler;
         // Read once the window is on the screen and repainted for it.
