@@ -25,6 +25,9 @@ class ShownCaption {
         return true;
     }
 
+    // The text of the last call that changed it.
+    const std::string& Text() const { return text_; }
+
   private:
     static constexpr std::size_t kReservedBytes = 256;  // a long title, in UTF-8
     std::string text_;

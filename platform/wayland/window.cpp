@@ -98,7 +98,6 @@ class WaylandWindow final : public Window, public InspectableWindow {
     std::pair<int, int> logical_;       // the client size, in logical pixels
     std::optional<LayerStack> layers_;  // in device pixels
     std::optional<Composer> composer_;
-    std::array<char, kMaxCaption + 1> caption_{};
     bool captionPending_ = false;  // set, not yet given to libdecor
     ShownCaption shownCaption_;
     TimerSlot timer_;
@@ -242,7 +241,7 @@ void WaylandWindow::DismissPopup(libdecor_frame*, const char*, void*) {}
 // handled: where libdecor draws the title bar itself, that takes a good part
 // of a millisecond, which the frame would otherwise count as its own.
 void WaylandWindow::SetCaption(std::string_view text) {
-    // libdecor wants a C string; the copy is cut at a character boundary.
+    // The text kept is cut at a character boundary.
     std::size_t length = std::min(text.size(), kMaxCaption);
     while (length < text.size() && length > 0 &&
            (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
@@ -251,15 +250,13 @@ void WaylandWindow::SetCaption(std::string_view text) {
     if (!shownCaption_.Change(text.substr(0, length))) {
         return;  // a title bar drawn again for the same text costs the desktop for nothing
     }
-    std::copy_n(text.data(), length, caption_.data());
-    caption_[length] = '\0';
     captionPending_ = true;
 }
 
 void WaylandWindow::ShowCaption() {
     if (captionPending_) {
         captionPending_ = false;
-        libdecor_frame_set_title(frame_.get(), caption_.data());
+        libdecor_frame_set_title(frame_.get(), shownCaption_.Text().c_str());
     }
 }
 
