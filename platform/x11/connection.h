@@ -54,7 +54,6 @@ class Connection {
     Connection& operator=(const Connection&) = delete;
 
     xcb_connection_t* Get() const { return connection_.get(); }
-    const std::string& Display() const { return display_; }
     xcb_screen_t& Screen() const { return *screen_; }
     Colours& ScreenColours() { return *colours_; }
     const Colours& ScreenColours() const { return *colours_; }

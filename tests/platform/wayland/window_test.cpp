@@ -1,8 +1,6 @@
 // The Wayland implementation of the window system, on a private weston:
 // what only a compositor decides (the size the window is shown at, the
 // output's scale) and whether what it shows is what the window composed.
-#include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +10,6 @@
 
 #include "platform/inspection.h"
 #include "platform/window_system.h"
-#include "tests/support/stderr_capture.h"
 #include "tests/support/weston.h"
 #include "tests/support/window_fixture.h"
 #include "tests/support/x_server.h"
