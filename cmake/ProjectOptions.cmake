@@ -4,8 +4,10 @@ add_library(gravity_options INTERFACE)
 
 target_compile_options(gravity_options INTERFACE
   -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
-  -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
-  -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+  -Wcast-align -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+  # C++ only: the C sources (the calls into a library whose header only C
+  # can read) go without them.
+  "$<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor;-Wold-style-cast;-Woverloaded-virtual>"
   # Every floating-point operation is rounded as written: no fused
   # multiply-add, no fast-math, so the trajectory is the same at any -O.
   -ffp-contract=off -fno-fast-math)

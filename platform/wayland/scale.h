@@ -7,6 +7,7 @@
 #include <wayland-client.h>
 
 #include "platform/wayland/connection.h"
+#include "platform/wayland/device_scale.h"
 #include "platform/wayland/proxy.h"
 
 namespace platform::wayland {
@@ -14,7 +15,7 @@ namespace platform::wayland {
 class SurfaceScale {
   public:
     // Scales are kept in 120ths, as wp_fractional_scale_v1 gives them.
-    static constexpr int kUnit = 120;
+    static constexpr int kUnit = kScaleUnit;
 
     // Listens to the surface for the outputs it enters and leaves and, where
     // the compositor offers fractional scales and a viewporter to show them,
@@ -32,9 +33,7 @@ class SurfaceScale {
     // The whole scale a buffer is given when there is no viewport.
     int Whole() const { return current_ / kUnit; }
     // Logical pixels to the output's, as the protocol rounds them.
-    int Device(int logical) const {
-        return static_cast<int>((std::int64_t{logical} * current_ + kUnit / 2) / kUnit);
-    }
+    int Device(int logical) const { return DevicePixels(logical, current_); }
     // Takes up what the compositor said since; true when the scale changed.
     bool Update();
 

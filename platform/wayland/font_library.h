@@ -1,0 +1,18 @@
+// The font library's lifetime: fcft is started once before the first font
+// and stopped after the last, by whoever owns a FontLibrary.
+#pragma once
+
+namespace platform::wayland {
+
+class FontLibrary {
+  public:
+    // Throws Error when fcft cannot start. Several may live at once; fcft
+    // starts with the first and stops with the last.
+    FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+    // Every font made with this one must be gone.
+    ~FontLibrary();
+};
+
+}  // namespace platform::wayland
