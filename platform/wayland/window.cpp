@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <libdecor.h>
 #include <optional>
@@ -403,9 +402,6 @@ void WaylandWindow::ApplyPendingSize() {
 namespace platform {
 
 std::unique_ptr<Window> OpenWaylandWindow(const WindowDesign& design, std::string& problem) {
-    // A compositor that goes away must end the program with a message, not
-    // kill it with SIGPIPE on the next write.
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     auto connection = wayland::Connection::Open(problem);
     if (!connection) {
         return nullptr;

@@ -16,7 +16,6 @@
 #include <cassert>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -377,9 +376,6 @@ std::string DisplayName() {
 namespace platform {
 
 std::unique_ptr<Window> OpenX11Window(const WindowDesign& design) {
-    // A server that goes away must end the program with a message, not kill
-    // it with SIGPIPE on the next write.
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     const std::string display = x11::DisplayName();
     if (display.empty()) {
         throw Error("cannot open display: DISPLAY is not set");
