@@ -36,7 +36,7 @@ class Primitives {
     PixmapHandle NewPixmap(int width, int height);
     // The circles held back. Needed before a drawable is read or freed, and
     // before a flush.
-    void SendArcs();
+    void SendArcs() noexcept;
 
   private:
     static constexpr std::size_t kMaxColours = 16;  // with a graphics context each
@@ -57,11 +57,12 @@ class Primitives {
     GcHandle drawGc_;
     GcHandle copyGc_;
     std::optional<std::uint32_t> foreground_;  // as last set on drawGc_
-    // Circles held back, all for arcTarget_ in arcColour_.
+    // Circles held back, all for arcTarget_ in arcColour_, drawn with arcGc_.
     std::array<xcb_arc_t, kMaxArcs> arcs_{};
     std::size_t arcCount_ = 0;
     xcb_drawable_t arcTarget_ = XCB_NONE;
     Rgb arcColour_{};
+    xcb_gcontext_t arcGc_ = XCB_NONE;
 };
 
 // Composes onto the window: layers name their pixmaps in Layer::Handle.
