@@ -1,6 +1,5 @@
 // Drawing on X: the graphics contexts, filled rectangles, circle arcs,
-// copies between drawables, new pixmaps, and the Painter that composes the
-// window with them.
+// copies between drawables and new pixmaps.
 #pragma once
 
 #include <array>
@@ -11,7 +10,6 @@
 #include <xcb/xcb.h>
 
 #include "platform/geometry.h"
-#include "platform/layers.h"
 #include "platform/window_system.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/handles.h"
@@ -23,6 +21,9 @@ class Primitives {
     // Creates the graphics contexts for drawables like window; the requests
     // are left for the connection's VerifyExpected.
     Primitives(Connection& connection, xcb_window_t window);
+
+    // For whoever reads back what was drawn.
+    const Connection& Server() const { return connection_; }
 
     // Fills nothing for an empty rectangle.
     void Fill(xcb_drawable_t target, const Rect& r, Rgb colour);
@@ -63,21 +64,6 @@ class Primitives {
     xcb_drawable_t arcTarget_ = XCB_NONE;
     Rgb arcColour_{};
     xcb_gcontext_t arcGc_ = XCB_NONE;
-};
-
-// Composes onto the window: layers name their pixmaps in Layer::Handle.
-class WindowPainter final : public Painter {
-  public:
-    WindowPainter(Primitives& primitives, xcb_window_t window)
-        : primitives_(primitives), window_(window) {}
-    void Fill(const Rect& to, Rgb colour) override { primitives_.Fill(window_, to, colour); }
-    void Copy(const Layer& from, int fromX, int fromY, const Rect& to) override {
-        primitives_.Copy(static_cast<xcb_pixmap_t>(from.Handle), window_, fromX, fromY, to);
-    }
-
-  private:
-    Primitives& primitives_;
-    xcb_window_t window_;
 };
 
 }  // namespace platform::x11
