@@ -293,6 +293,30 @@ TEST_F(WindowTest, BurstOfSizesIsLaidOutOnceAtTheLast) {
     EXPECT_EQ(laidOut, expected);
 }
 
+// Exposures that arrive together, as when a window over this one goes, are
+// repainted once, in one repaint of all the places exposed.
+TEST_F(WindowTest, ExposuresThatArriveTogetherAreRepaintedOnce) {
+    testsupport::XClient client(Server().Display());
+    platform::RepaintStatistics repaint;
+    RunTicks(4, [&](int tick) {
+        if (tick == 1) {
+            const auto ours = client.FindWindow("gravity-test", std::chrono::seconds(2));
+            ASSERT_TRUE(ours);
+            for (const std::int16_t x : {std::int16_t{10}, std::int16_t{100}, std::int16_t{200}}) {
+                xcb_clear_area(client.Connection(), 1 /* send Expose */, *ours, x, 10, 20, 20);
+            }
+            client.Sync();  // all three are sent before the loop reads any
+        }
+        // The tick after the one that follows them: a tick that fell due in
+        // the same wake-up came before their repaint.
+        if (tick == 3) {
+            repaint = testsupport::LastRepaint(*window_);
+        }
+    });
+    EXPECT_EQ(repaint.Rectangles, 3);
+    EXPECT_EQ(repaint.Pixels, 3 * 20 * 20);
+}
+
 TEST_F(WindowTest, ExposedWindowIsRepaintedFromTheImages) {
     platform::Surface& surface = NewSurface();
     surface.DrawCircle(100, 100, 28, kWhite);
