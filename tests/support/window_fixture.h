@@ -1,5 +1,6 @@
 // Tests that open the program's window in-process, on a private X server
-// shared by all tests of the executable.
+// that the fixture starts for the tests that run in its process: under ctest
+// each test runs in a process of its own, and so has a server of its own.
 #pragma once
 
 #include <algorithm>
@@ -144,6 +145,8 @@ class WindowWithSurfaces {
     ScriptedHandler handler_;
 };
 
+// Starts the server for the first test of its suite in this process and
+// stops it after the last.
 class XServerTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
