@@ -34,12 +34,12 @@ Rect FirstClient(const WindowDesign& design, const Connection& connection) {
 WaylandWindow* g_window = nullptr;
 
 // The entries left out (libdecor's reserved ones among them) stay empty.
-libdecor_interface g_decorInterface = [] {
+libdecor_interface g_decorInterface = []() noexcept {
     libdecor_interface callbacks{};
     callbacks.error = WaylandWindow::LibdecorError;
     return callbacks;
 }();
-libdecor_frame_interface g_frameInterface = [] {
+libdecor_frame_interface g_frameInterface = []() noexcept {
     libdecor_frame_interface callbacks{};
     callbacks.configure = WaylandWindow::Configure;
     callbacks.close = WaylandWindow::CloseRequested;
