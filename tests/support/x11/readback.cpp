@@ -82,9 +82,9 @@ Image ReadImage(xcb_connection_t* connection, xcb_drawable_t drawable, int width
 
 // The server reads a window only while it is viewable and the rectangle lies
 // within it (X error 8, BadMatch, otherwise). The size laid out follows the
-// server's a frame late, and a window manager may have the window unmapped or
-// resized meanwhile: the window is asked first, so that a read at the wrong
-// moment says what was wrong.
+// server's a frame late, and a window manager may have unmapped the window or
+// made it smaller meanwhile: the window is asked first, so that a read at the
+// wrong moment says what was wrong.
 Image CaptureClient(const platform::x11::X11Window& window) {
     const platform::Rect& client = window.Layers().Client();
     if (client.Empty()) {
@@ -105,7 +105,7 @@ Image CaptureClient(const platform::x11::X11Window& window) {
     if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
         throw Error("could not read the window: it is not viewable");
     }
-    if (geometry->width != client.W || geometry->height != client.H) {
+    if (geometry->width < client.W || geometry->height < client.H) {
         throw Error("could not read the window: it is " + Size(geometry->width, geometry->height) +
                     " on the server, laid out at " + Size(client.W, client.H));
     }

@@ -18,7 +18,7 @@ Image ReadImage(xcb_connection_t* connection, xcb_drawable_t drawable, int width
                 const platform::x11::Colours& colours);
 
 // The client area at the size laid out. Throws platform::Error, saying why,
-// when the server has the window at another size or cannot show it whole.
+// when the server has the window unmapped or smaller.
 Image CaptureClient(const platform::x11::X11Window& window);
 // The surface's pixmap, with every circle drawn on it sent first.
 Image CaptureInner(const platform::x11::X11Surface& surface);
