@@ -1,4 +1,5 @@
 // gravity: five bodies pulling and bouncing in a window until it is closed.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -8,6 +9,9 @@
 #include "platform/window_system.h"
 
 int main() {
+    // A display server that goes away must end the program with a message,
+    // not kill it with SIGPIPE on the next write.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     try {
         platform::SteadyClock clock;
         const platform::NumberFormat format;

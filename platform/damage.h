@@ -11,8 +11,10 @@
 
 namespace platform {
 
-inline constexpr std::size_t kMaxDamage = 64;      // rectangles before they are merged into one
-inline constexpr int kMaxCoordinate = 32767;       // window coordinates stay in signed 16 bits
+inline constexpr std::size_t kMaxDamage = 64;  // rectangles before they are merged into one
+// Window coordinates stay in signed 16 bits, as X requests have them; kept on
+// Wayland too, where no window is that large, so that damage is alike.
+inline constexpr int kMaxCoordinate = 32767;
 inline constexpr std::size_t kMaxInkRecords = 32;  // shapes remembered per surface
 
 // The parts of a window to repaint, as rectangles that neither overlap nor

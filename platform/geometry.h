@@ -9,7 +9,9 @@
 
 namespace platform {
 
-inline constexpr int kMaxCircleDiameter = 16384;  // pixels; keeps every arc in 16 bits
+// Pixels. X draws arcs in 16 bits; the Wayland rasteriser draws no larger
+// circle either, on purpose, so that both draw the same circles.
+inline constexpr int kMaxCircleDiameter = 16384;
 
 struct Rect {
     int X = 0, Y = 0, W = 0, H = 0;

@@ -11,13 +11,15 @@
 
 #include "platform/damage.h"
 #include "platform/geometry.h"
-#include "platform/inspection.h"
 #include "platform/window_system.h"
 
 namespace platform {
 
-inline constexpr int kBorderPixels = 2;     // width of the sunken border
-inline constexpr int kMaxImageSide = 8192;  // pixels; larger surfaces are clipped there
+inline constexpr int kBorderPixels = 2;  // width of the sunken border
+// Pixels; a surface larger than this shows background beyond its image. One
+// limit for every window system, so that a surface shows alike on each; it
+// bounds the memory of an image (256 MiB at 32 bits a pixel).
+inline constexpr int kMaxImageSide = 8192;
 
 // Colours of the window behind the surfaces and of the sunken border.
 inline constexpr Rgb kFormBackground{240, 240, 240};
@@ -35,8 +37,6 @@ struct Layer {
     bool Visible;
     int ImageWidth = 0, ImageHeight = 0;
     InkRecords Ink{};
-    // The window system's name for the image (an X pixmap); 0 for none.
-    std::uintptr_t Handle = 0;
 
     int BorderWidth() const { return Border == BorderStyle::Sunken ? kBorderPixels : 0; }
     int InnerWidth() const { return std::max(0, Bounds.W - 2 * BorderWidth()); }
@@ -56,6 +56,13 @@ struct Layer {
     void ImageResized(int width, int height);
     // A shape's pixels on the window, within the inner area.
     Rect OnWindow(const Circle& c) const;
+};
+
+// What the last repaint of a window cost, to check that a frame repaints
+// only around what changed.
+struct RepaintStatistics {
+    int Rectangles = 0;
+    std::int64_t Pixels = 0;
 };
 
 // What a window system does for the composition: fill a rectangle of the

@@ -54,7 +54,11 @@ void TimerSlot::Detach(const PeriodicTimer& timer) {
     }
 }
 
+// Once only: a later call (a resize, say) must not restart the period.
 void TimerSlot::Start() {
+    if (started_) {
+        return;
+    }
     started_ = true;
     if (timer_ != nullptr) {
         timer_->Arm();

@@ -37,7 +37,7 @@ class TimerSlot {
     // start; the timer is not listed until it runs.
     void Attach(const PeriodicTimer& timer);
     void Detach(const PeriodicTimer& timer);
-    // When the window is first shown.
+    // When the window is first shown; nothing after the first call.
     void Start();
     const PeriodicTimer* Timer() const { return timer_; }
 

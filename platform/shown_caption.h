@@ -1,6 +1,6 @@
-// The caption a window shows, kept by a window system's backend so that it
-// sends a caption only when the text changes: a window manager redraws the
-// title bar on every change, also to the same text.
+// The caption a window shows, kept so that a window system sends a caption
+// only when the text changes: a window manager redraws the title bar on every
+// change, also to the same text.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +11,16 @@ namespace platform {
 
 class ShownCaption {
   public:
-    ShownCaption() { text_.reserve(kReservedBytes); }
+    // Text longer than maxBytes is kept cut to them, at a character of UTF-8.
+    explicit ShownCaption(std::size_t maxBytes = std::string::npos) : maxBytes_(maxBytes) {
+        text_.reserve(kReservedBytes);
+    }
 
     // Whether text must be sent: true the first time and whenever it differs
-    // from the text of the last call, which it then becomes. Allocates only
-    // for text longer than any before it and kReservedBytes.
+    // (as cut) from the text of the last call, which it then becomes.
+    // Allocates only for text longer than any before it and kReservedBytes.
     bool Change(std::string_view text) {
+        text = Cut(text);
         if (shown_ && text == text_) {
             return false;
         }
@@ -25,11 +29,26 @@ class ShownCaption {
         return true;
     }
 
-    // The text of the last call that changed it.
+    // The text of the last call that changed it, as cut.
     const std::string& Text() const { return text_; }
 
   private:
     static constexpr std::size_t kReservedBytes = 256;  // a long title, in UTF-8
+
+    // Never inside a character: a continuation byte (10xxxxxx) does not
+    // start one.
+    std::string_view Cut(std::string_view text) const {
+        if (text.size() <= maxBytes_) {
+            return text;
+        }
+        std::size_t length = maxBytes_;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0U) == 0x80U) {
+            --length;
+        }
+        return text.substr(0, length);
+    }
+
+    std::size_t maxBytes_;
     std::string text_;
     bool shown_ = false;
 };

@@ -4,9 +4,9 @@
 // before it is shown) are in twips, 1440 to the logical inch; everything at
 // run time is in pixels, with the origin at the top-left of the client area.
 //
-// Reading pixels back, for tests and screenshots, is in inspection.h; the
-// window systems are in platform/x11/ (see backends.h), and no other part of
-// the program sees them.
+// The window systems are in platform/x11/ and platform/wayland/ (see
+// backends.h), and no other part of the program sees them; reading pixels
+// back, for tests and screenshots, is the tests' own (tests/support/).
 #pragma once
 
 #include <chrono>
@@ -135,8 +135,9 @@ class Window {
     virtual void Close() = 0;
 };
 
-// Opens a window on the display that the environment names (DISPLAY). Throws
-// Error, naming the display, when there is none to be had.
+// Opens a window on the Wayland compositor that the session names
+// (WAYLAND_DISPLAY), otherwise on the X display (DISPLAY). Throws Error,
+// naming both, when neither is to be had.
 std::unique_ptr<Window> OpenWindow(const WindowDesign& design);
 
 }  // namespace platform

@@ -4,8 +4,7 @@
 set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-dev libxcb-xrm-dev
-       libxcb-image0-dev libwayland-dev libdecor-0-dev wayland-protocols libfcft-dev
-       libpixman-1-dev)
+       libwayland-dev libdecor-0-dev wayland-protocols libfcft-dev libpixman-1-dev)
 # libdecor draws the title bar itself on compositors that draw none (weston,
 # GNOME) through this plugin. The program's own title bar on Wayland writes
 # its caption in the font fontconfig matches for sans-serif: DejaVu Sans
@@ -14,7 +13,7 @@ run=(libdecor-0-plugin-1-cairo fonts-dejavu-core)
 package=(dpkg-dev file)  # cpack -G DEB: dpkg-shlibdeps, and file to find the binaries
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox locales binutils
       clang clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file
-      libxml2-utils libxcb-xtest0-dev libxau-dev weston imagemagick "${run[@]}")
+      libxml2-utils libxcb-xtest0-dev libxcb-image0-dev libxau-dev weston imagemagick "${run[@]}")
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;

@@ -23,7 +23,8 @@ void Composer::Fill(const Rect& to, Rgb colour) {
 }
 
 void Composer::Copy(const Layer& from, int fromX, int fromY, const Rect& to) {
-    target_->Copy(WaylandSurface::PixelsOf(from), fromX, fromY, to);
+    // The window's stack holds only the layers of WaylandSurfaces.
+    static_cast<const WaylandLayer&>(from).Picture.CopyTo(*target_, fromX, fromY, to);
     changes_.Add(to, layers_.Client());
 }
 

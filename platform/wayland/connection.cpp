@@ -2,10 +2,7 @@
 #include "platform/wayland/connection.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -20,27 +17,6 @@ namespace {
 // scale (needed), 3 the release request (used where offered).
 constexpr std::uint32_t kCompositorVersion = 4;
 constexpr std::uint32_t kOutputVersion = 3;
-
-// libwayland writes its complaints to stderr; the program says what went
-// wrong in one line of its own, so they are kept here instead.
-std::string& LibraryMessage() {
-    static std::string message;
-    return message;
-}
-
-// The format is libwayland's, as printf's.
-__attribute__((format(printf, 1, 0))) void KeepMessage(const char* format, va_list args) {
-    std::array<char, 512> text{};
-    static_cast<void>(std::vsnprintf(text.data(), text.size(), format, args));
-    std::string_view line(text.data());
-    if (line.starts_with("error: ")) {
-        line.remove_prefix(7);
-    }
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '.')) {
-        line.remove_suffix(1);
-    }
-    LibraryMessage() = line;
-}
 
 std::string SocketName() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -69,8 +45,8 @@ constexpr wl_output_listener kOutputListener{OutputGeometry, OutputMode, OutputD
 }  // namespace
 
 std::unique_ptr<Connection> Connection::Open(std::string& problem) {
-    LibraryMessage().clear();
-    wl_log_set_handler_client(KeepMessage);
+    const LibraryLog log;  // for a refusal; the connection keeps its own
+    LibraryLog::Forget();
     const std::string name = SocketName();
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
@@ -78,10 +54,10 @@ std::unique_ptr<Connection> Connection::Open(std::string& problem) {
         if (set == nullptr || *set == '\0') {
             problem = "no Wayland compositor (WAYLAND_DISPLAY is not set)";
         } else {
-            problem =
-                "no Wayland compositor at " + name + " (" +
-                (LibraryMessage().empty() ? std::string(std::strerror(errno)) : LibraryMessage()) +
-                ")";
+            problem = "no Wayland compositor at " + name + " (" +
+                      (LibraryLog::Last().empty() ? std::string(std::strerror(errno))
+                                                  : LibraryLog::Last()) +
+                      ")";
         }
         return nullptr;
     }
@@ -200,8 +176,8 @@ void Connection::Lost() const {
     std::string why = error != 0 ? std::strerror(error) : "the connection broke";
     if (error == EPROTO) {
         why = "protocol error";
-        if (!LibraryMessage().empty()) {
-            why += " (" + LibraryMessage() + ")";
+        if (!LibraryLog::Last().empty()) {
+            why += " (" + LibraryLog::Last() + ")";
         }
     }
     throw Error("lost the connection to the Wayland compositor at " + name_ + ": " + why);

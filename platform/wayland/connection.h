@@ -10,6 +10,7 @@
 #include <vector>
 #include <wayland-client.h>
 
+#include "platform/wayland/library_log.h"
 #include "platform/wayland/proxy.h"
 
 namespace platform::wayland {
@@ -64,6 +65,7 @@ class Connection {
     static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
     void AddOutput(std::uint32_t name, std::uint32_t version);
 
+    LibraryLog log_;  // while the connection lives, closing included
     wl_display* display_;
     std::string name_;
     Owned<wl_registry> registry_;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "platform/wayland/raster.h"
 
@@ -36,17 +35,6 @@ void PixelSpan::DrawCircle(const Circle& c, std::uint32_t pixel) const {
             Row(y)[x] = pixel;
         }
     });
-}
-
-Image PixelSpan::ToImage() const {
-    Image image;
-    image.Width = Width;
-    image.Height = Height;
-    image.Pixels.reserve(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height));
-    for (int y = 0; y < Height; ++y) {
-        std::transform(Row(y), Row(y) + Width, std::back_inserter(image.Pixels), Decode);
-    }
-    return image;
 }
 
 void PixelImage::Resize(int width, int height, std::uint32_t background) {

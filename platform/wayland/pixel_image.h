@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/geometry.h"
-#include "platform/inspection.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {
@@ -38,8 +37,6 @@ struct PixelSpan {
     // The pixels of from at (fromX, fromY) onwards into the rectangle to.
     void Copy(const PixelSpan& from, int fromX, int fromY, Rect to) const;
     void DrawCircle(const Circle& c, std::uint32_t pixel) const;
-
-    Image ToImage() const;
 };
 
 class PixelImage {

@@ -25,9 +25,7 @@ SurfaceScale::SurfaceScale(Connection& connection, wl_surface* surface) : connec
         static constexpr wp_fractional_scale_v1_listener kFractionalListener{PreferredScale};
         wp_fractional_scale_v1_add_listener(fractional_.get(), &kFractionalListener, this);
     }
-    // Until the compositor says where the window is, the largest scale of
-    // all outputs is the best guess.
-    current_ = Compute();
+    current_ = Initial(connection_);
 }
 
 bool SurfaceScale::Update() {

@@ -1,40 +1,34 @@
-// A drawing surface on Wayland: its layer in the window's stack and an image
-// of its inner size in the program's own memory that everything drawn on it
-// goes into.
+// A drawing surface on Wayland: an image of its inner size in the program's
+// own memory behind its layer, which the composer copies from.
 #pragma once
 
-#include "platform/inspection.h"
-#include "platform/layers.h"
+#include "platform/geometry.h"
+#include "platform/layered_surface.h"
 #include "platform/wayland/pixel_image.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {
 
-class WaylandSurface final : public Surface, public InspectableSurface {
+// The image behind a surface (see layered_surface.h).
+class SurfaceImage {
   public:
-    // On top of the layers of the stack, until it goes.
-    WaylandSurface(LayerStack& layers, Rect bounds, Rgb background, BorderStyle border,
-                   bool visible);
-    ~WaylandSurface() override;
-
-    void SetBounds(int left, int top, int width, int height) override;
-    void SetVisible(bool visible) override;
-    void BringToFront() override;
-    int InnerWidth() const override { return layer_.InnerWidth(); }
-    int InnerHeight() const override { return layer_.InnerHeight(); }
-    void DrawCircle(float x, float y, float radius, Rgb colour) override;
-    Image CaptureInner() const override { return image_.Span().ToImage(); }
-
-    const Layer& Record() const { return layer_; }
-    // The image behind a layer made by a WaylandSurface.
-    static const PixelSpan& PixelsOf(const Layer& layer);
+    void Resize(int width, int height, Rgb background) {
+        pixels_.Resize(width, height, Encode(background));
+    }
+    void Draw(const Circle& circle, Rgb colour) {
+        pixels_.Span().DrawCircle(circle, Encode(colour));
+    }
+    // The part of the image at (fromX, fromY) onwards into the rectangle to of
+    // target.
+    void CopyTo(const PixelSpan& target, int fromX, int fromY, const Rect& to) const {
+        target.Copy(pixels_.Span(), fromX, fromY, to);
+    }
 
   private:
-    void ResizeImage();
-
-    LayerStack& layers_;
-    Layer layer_;
-    PixelImage image_;
+    PixelImage pixels_;
 };
+
+using WaylandLayer = ImageLayer<SurfaceImage>;
+using WaylandSurface = ImageSurface<SurfaceImage>;
 
 }  // namespace platform::wayland

@@ -61,10 +61,16 @@ void Primitives::Fill(xcb_drawable_t target, const Rect& r, Rgb colour) {
 }
 
 // The arcs of one request are drawn in order, so circles erased and drawn
-// in one request leave exactly the pixels they would one by one.
+// in one request leave exactly the pixels they would one by one. The colour's
+// graphics context is found here, where a colour taken from the colormap can
+// fail, so that sending the arcs cannot: a destructor sends them.
 void Primitives::Arc(xcb_drawable_t target, const Circle& c, Rgb colour) {
     if (arcCount_ > 0 && (target != arcTarget_ || colour != arcColour_ || arcCount_ == kMaxArcs)) {
         SendArcs();
+    }
+    if (arcCount_ == 0) {
+        // After the arcs held back: past kMaxColours this changes drawGc_.
+        arcGc_ = GcFor(colour);
     }
     arcTarget_ = target;
     arcColour_ = colour;
@@ -76,12 +82,12 @@ void Primitives::Arc(xcb_drawable_t target, const Circle& c, Rgb colour) {
                           360 * 64 /* full turn */};
 }
 
-void Primitives::SendArcs() {
+void Primitives::SendArcs() noexcept {
     if (arcCount_ == 0) {
         return;
     }
-    xcb_poly_arc(connection_.Get(), arcTarget_, GcFor(arcColour_),
-                 static_cast<std::uint32_t>(arcCount_), arcs_.data());
+    xcb_poly_arc(connection_.Get(), arcTarget_, arcGc_, static_cast<std::uint32_t>(arcCount_),
+                 arcs_.data());
     arcCount_ = 0;
 }
 

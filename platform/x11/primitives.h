@@ -1,6 +1,5 @@
 // Drawing on X: the graphics contexts, filled rectangles, circle arcs,
-// copies between drawables, new pixmaps, and the Painter that composes the
-// window with them.
+// copies between drawables and new pixmaps.
 #pragma once
 
 #include <array>
@@ -11,7 +10,6 @@
 #include <xcb/xcb.h>
 
 #include "platform/geometry.h"
-#include "platform/layers.h"
 #include "platform/window_system.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/handles.h"
@@ -23,6 +21,9 @@ class Primitives {
     // Creates the graphics contexts for drawables like window; the requests
     // are left for the connection's VerifyExpected.
     Primitives(Connection& connection, xcb_window_t window);
+
+    // For whoever reads back what was drawn.
+    const Connection& Server() const { return connection_; }
 
     // Fills nothing for an empty rectangle.
     void Fill(xcb_drawable_t target, const Rect& r, Rgb colour);
@@ -36,7 +37,7 @@ class Primitives {
     PixmapHandle NewPixmap(int width, int height);
     // The circles held back. Needed before a drawable is read or freed, and
     // before a flush.
-    void SendArcs();
+    void SendArcs() noexcept;
 
   private:
     static constexpr std::size_t kMaxColours = 16;  // with a graphics context each
@@ -57,26 +58,12 @@ class Primitives {
     GcHandle drawGc_;
     GcHandle copyGc_;
     std::optional<std::uint32_t> foreground_;  // as last set on drawGc_
-    // Circles held back, all for arcTarget_ in arcColour_.
+    // Circles held back, all for arcTarget_ in arcColour_, drawn with arcGc_.
     std::array<xcb_arc_t, kMaxArcs> arcs_{};
     std::size_t arcCount_ = 0;
     xcb_drawable_t arcTarget_ = XCB_NONE;
     Rgb arcColour_{};
-};
-
-// Composes onto the window: layers name their pixmaps in Layer::Handle.
-class WindowPainter final : public Painter {
-  public:
-    WindowPainter(Primitives& primitives, xcb_window_t window)
-        : primitives_(primitives), window_(window) {}
-    void Fill(const Rect& to, Rgb colour) override { primitives_.Fill(window_, to, colour); }
-    void Copy(const Layer& from, int fromX, int fromY, const Rect& to) override {
-        primitives_.Copy(static_cast<xcb_pixmap_t>(from.Handle), window_, fromX, fromY, to);
-    }
-
-  private:
-    Primitives& primitives_;
-    xcb_window_t window_;
+    xcb_gcontext_t arcGc_ = XCB_NONE;
 };
 
 }  // namespace platform::x11

@@ -40,7 +40,6 @@ void SetIcon(const Connection& connection, xcb_window_t window, const IconArtwor
 void SetProperties(const Connection& connection, xcb_window_t window, const WindowDesign& design,
                    int clientWidth, int clientHeight) {
     xcb_connection_t* c = connection.Get();
-    SetCaption(connection, window, design.Caption);
 
     // WM_CLASS is the instance name and the class name, each NUL-terminated;
     // the class is the name capitalised ("gravity", "Gravity").

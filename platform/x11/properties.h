@@ -1,5 +1,5 @@
-// The window's properties for the window manager and the desktop: caption,
-// class, protocols, process, sizes, icon and first state.
+// The window's properties for the window manager and the desktop: class,
+// protocols, process, sizes, icon and first state, and the caption.
 #pragma once
 
 #include <string_view>
@@ -11,8 +11,8 @@
 
 namespace platform::x11 {
 
-// Everything a window manager reads when the window is first mapped; the
-// client size is what the window returns to when it is restored.
+// Everything a window manager reads when the window is first mapped but the
+// caption; the client size is what the window returns to when it is restored.
 void SetProperties(const Connection& connection, xcb_window_t window, const WindowDesign& design,
                    int clientWidth, int clientHeight);
 

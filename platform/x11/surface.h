@@ -1,43 +1,61 @@
-// A drawing surface on X: its layer in the window's stack and a pixmap of
-// its inner size that everything drawn on it goes into.
+// A drawing surface on X: a pixmap of its inner size behind its layer, and
+// the painter that composes the window from those pixmaps.
 #pragma once
 
 #include <xcb/xcb.h>
 
-#include "platform/inspection.h"
+#include "platform/geometry.h"
+#include "platform/layered_surface.h"
 #include "platform/layers.h"
 #include "platform/window_system.h"
-#include "platform/x11/connection.h"
 #include "platform/x11/handles.h"
 #include "platform/x11/primitives.h"
 
 namespace platform::x11 {
 
-class X11Surface final : public Surface, public InspectableSurface {
+// The image behind a surface (see layered_surface.h): a pixmap of the
+// screen's depth, drawn on through the window's primitives.
+class PixmapImage {
   public:
-    // On top of the layers of the stack, until it goes.
-    X11Surface(const Connection& connection, Primitives& primitives, LayerStack& layers,
-               Rect bounds, Rgb background, BorderStyle border, bool visible);
-    ~X11Surface() override;
+    explicit PixmapImage(Primitives& primitives) : primitives_(primitives) {}
+    PixmapImage(const PixmapImage&) = delete;
+    PixmapImage& operator=(const PixmapImage&) = delete;
+    // Some of the circles held back may be for the pixmap about to go.
+    ~PixmapImage() { primitives_.SendArcs(); }
 
-    void SetBounds(int left, int top, int width, int height) override;
-    void SetVisible(bool visible) override;
-    void BringToFront() override;
-    int InnerWidth() const override { return layer_.InnerWidth(); }
-    int InnerHeight() const override { return layer_.InnerHeight(); }
-    void DrawCircle(float x, float y, float radius, Rgb colour) override;
-    Image CaptureInner() const override;
+    // The pixmap is made again, the old one copied into it.
+    void Resize(int width, int height, Rgb background);
+    void Draw(const Circle& circle, Rgb colour) { primitives_.Arc(pixmap_.Get(), circle, colour); }
 
-    const Layer& Record() const { return layer_; }
+    // XCB_NONE while the size is 0.
+    xcb_pixmap_t Pixmap() const { return pixmap_.Get(); }
+    // For whoever reads the pixmap back, which must send the circles held
+    // back first.
+    Primitives& Drawing() const { return primitives_; }
 
   private:
-    void ResizeImage();
-
-    const Connection& connection_;
     Primitives& primitives_;
-    LayerStack& layers_;
-    Layer layer_;
-    PixmapHandle pixmap_;  // none while the inner area is empty
+    PixmapHandle pixmap_;
+    int width_ = 0, height_ = 0;
+};
+
+using X11Layer = ImageLayer<PixmapImage>;
+using X11Surface = ImageSurface<PixmapImage>;
+
+// Composes onto the window from the pixmaps of X11Layers.
+class WindowPainter final : public Painter {
+  public:
+    WindowPainter(Primitives& primitives, xcb_window_t window)
+        : primitives_(primitives), window_(window) {}
+    void Fill(const Rect& to, Rgb colour) override { primitives_.Fill(window_, to, colour); }
+    void Copy(const Layer& from, int fromX, int fromY, const Rect& to) override {
+        primitives_.Copy(static_cast<const X11Layer&>(from).Picture.Pixmap(), window_, fromX, fromY,
+                         to);
+    }
+
+  private:
+    Primitives& primitives_;
+    xcb_window_t window_;
 };
 
 }  // namespace platform::x11

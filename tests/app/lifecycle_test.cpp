@@ -52,7 +52,7 @@ TEST(ProgramLifeTest, KeepsAnimatingThroughResizesFromOnePixelToBeyondTheScreen)
 
     // The drawing area follows the window: the border at its new edges, black
     // inside with no more than the bodies drawn.
-    const platform::Image image = client.Capture(window, 640, 480);
+    const testsupport::Image image = client.Capture(window, 640, 480);
     ASSERT_EQ(image.Pixels.size(), 640U * 480U);
     EXPECT_EQ(apptest::SunkenBorderProblem(image), "");
     const apptest::Ink ink = apptest::InkInside(image);

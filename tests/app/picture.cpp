@@ -22,7 +22,7 @@ std::string Describe(platform::Rgb p) {
 
 }  // namespace
 
-Ink InkInside(const platform::Image& image) {
+Ink InkInside(const testsupport::Image& image) {
     Ink ink;
     ink.Bounds = {image.Width, image.Height, 0, 0};
     const int left = kBorder, top = kBorder;
@@ -99,7 +99,7 @@ std::string MovedBlob(const Ink& a, const Ink& b, int distance) {
     return "";
 }
 
-std::string SunkenBorderProblem(const platform::Image& image) {
+std::string SunkenBorderProblem(const testsupport::Image& image) {
     if (image.Width < 2 * kBorder + 1 || image.Height < 2 * kBorder + 1) {
         return "the image is too small for a border";
     }

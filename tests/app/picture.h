@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/inspection.h"
 #include "platform/window_system.h"
+#include "tests/support/inspection.h"
 
 namespace apptest {
 
@@ -30,7 +30,7 @@ struct Ink {
     std::vector<Rectangle> BlobBounds;  // of each group
 };
 
-Ink InkInside(const platform::Image& image);
+Ink InkInside(const testsupport::Image& image);
 
 // Empty if every group of white pixels in one picture lies within distance
 // pixels of a group in the other, both ways: the same scene, give or take
@@ -40,6 +40,6 @@ std::string MovedBlob(const Ink& a, const Ink& b, int distance);
 
 // Empty if the outermost two rings of the image are darker at the top and
 // left than at the bottom and right; otherwise what is wrong.
-std::string SunkenBorderProblem(const platform::Image& image);
+std::string SunkenBorderProblem(const testsupport::Image& image);
 
 }  // namespace apptest

@@ -32,12 +32,12 @@ constexpr int kTitleBar = 24;                       // libdecor's own, on weston
 
 // The part of a screenshot from the drawing area's top-left corner on: the
 // first pixel of the border's colour down the left edge, below the title bar.
-std::optional<platform::Image> DrawingArea(const platform::Image& shot) {
+std::optional<testsupport::Image> DrawingArea(const testsupport::Image& shot) {
     for (int y = 0; y < shot.Height; ++y) {
         if (shot.At(0, y) != kOuterDark) {
             continue;
         }
-        platform::Image area;
+        testsupport::Image area;
         area.Width = shot.Width;
         area.Height = shot.Height - y;
         area.Pixels.assign(shot.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * shot.Width,
@@ -76,7 +76,7 @@ class ProgramOnWaylandTest : public testing::Test {
 // circles, each a thin white outline.
 TEST_F(ProgramOnWaylandTest, ShowsTheCirclesInABlackAreaOnAScreenshot) {
     Start();
-    const std::optional<platform::Image> area = DrawingArea(weston_.Screenshot());
+    const std::optional<testsupport::Image> area = DrawingArea(weston_.Screenshot());
     ASSERT_TRUE(area) << "no drawing area on the screenshot";
     EXPECT_GT(area->Height, 700);
     EXPECT_EQ(apptest::SunkenBorderProblem(*area), "");
@@ -174,7 +174,7 @@ class ProgramOnWestonWithAPointerTest : public testing::Test {
     // The drawing area on a screenshot: where its border's outer ring, dark
     // at the top and left, starts, and how far it runs.
     std::optional<std::array<int, 4>> AreaOnScreen() const {
-        const platform::Image shot = weston_.Screenshot();
+        const testsupport::Image shot = weston_.Screenshot();
         for (int y = 0; y + 1 < shot.Height; ++y) {
             for (int x = 0; x + 1 < shot.Width; ++x) {
                 if (shot.At(x, y) != kOuterDark || shot.At(x + 1, y) != kOuterDark ||

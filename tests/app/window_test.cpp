@@ -144,7 +144,7 @@ TEST_F(ProgramWithWindowManagerTest, ShowsTheBodiesInsideASunkenBorder) {
 
     const XClient& client = program.Client();
     const testsupport::Geometry g = client.WindowGeometry(program.Window());
-    const platform::Image image = client.Capture(program.Window(), g.Width, g.Height);
+    const testsupport::Image image = client.Capture(program.Window(), g.Width, g.Height);
     ASSERT_EQ(image.Pixels.size(),
               static_cast<std::size_t>(g.Width) * static_cast<std::size_t>(g.Height));
 

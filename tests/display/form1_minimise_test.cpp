@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "display/main_window.h"
-#include "platform/inspection.h"
 #include "simulation/bodies.h"
 #include "tests/support/bodies.h"
 #include "tests/support/form1_harness.h"
+#include "tests/support/inspection.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -111,8 +111,8 @@ TEST_F(Form1MinimiseTest, MinimisedAreaIsEmptyAndTheSceneWaits) {
                 break;
             case Phase::Restored:
                 if (watch->Shown()) {
-                    EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
-                                                              platform::Capture(Front())),
+                    EXPECT_EQ(testsupport::WindowShowsSurface(testsupport::Capture(*window_),
+                                                              testsupport::Capture(Front())),
                               "");
                     harness.Finish();
                 }

@@ -11,17 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "display/main_window.h"
-#include "platform/inspection.h"
 #include "tests/support/bodies.h"
 #include "tests/support/display_server.h"
 #include "tests/support/form1_harness.h"
+#include "tests/support/inspection.h"
 
 namespace {
 
-using platform::Image;
 using platform::kBlack;
 using platform::kWhite;
 using testsupport::Backend;
+using testsupport::Image;
 
 // A clock that gives the readings it is told, then repeats the last.
 class ScriptedClock final : public platform::Clock {
@@ -128,8 +128,8 @@ TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
     int shown = 0;
     harness.AfterFrame = [&](int frame) {
         EXPECT_EQ(form_->SecondInFront, frame % 2 == 0 ? 1 : 0);
-        EXPECT_TRUE(testsupport::AllBlack(platform::Capture(Behind()))) << "frame " << frame;
-        EXPECT_TRUE(platform::Capture(Front()).Pixels == Expected().Pixels) << "frame " << frame;
+        EXPECT_TRUE(testsupport::AllBlack(testsupport::Capture(Behind()))) << "frame " << frame;
+        EXPECT_TRUE(testsupport::Capture(Front()).Pixels == Expected().Pixels) << "frame " << frame;
     };
     harness.BeforeFrame = [&](int frame) {
         if (!watch.Shown()) {
@@ -139,12 +139,12 @@ TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
             }
             return;
         }
-        EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
-                                                  platform::Capture(Front())),
+        EXPECT_EQ(testsupport::WindowShowsSurface(testsupport::Capture(*window_),
+                                                  testsupport::Capture(Front())),
                   "")
             << "frame " << frame;
         // Old and new circles: five bodies of at most 58 x 58 pixels each.
-        const platform::RepaintStatistics repaint = platform::LastRepaint(*window_);
+        const platform::RepaintStatistics repaint = testsupport::LastRepaint(*window_);
         EXPECT_LE(repaint.Pixels, 2 * 5 * 58 * 58) << "frame " << frame;
         if (++shown == kShownFrames) {
             harness.Finish();
@@ -224,7 +224,7 @@ TEST_P(Form1Test, ResizeLaysOutBothSurfacesAndMovesNoBody) {
     harness.AfterFrame = [&](int frame) {
         // The frame after a resize erases exactly as any other.
         if (Behind().InnerWidth() > 0) {
-            EXPECT_TRUE(testsupport::AllBlack(platform::Capture(Behind()))) << "frame " << frame;
+            EXPECT_TRUE(testsupport::AllBlack(testsupport::Capture(Behind()))) << "frame " << frame;
         }
     };
     EXPECT_EQ(RunForm(harness), "");

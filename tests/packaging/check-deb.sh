@@ -30,10 +30,12 @@ depends=$(field Depends)
 echo "checking Depends: $depends"
 # The package names alone, alternatives ("a | b") included, versions dropped.
 names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//')
-for library in libc6 libstdc++6 libxcb1 libxcb-icccm4 libxcb-xrm0 libxcb-image0 \
+for library in libc6 libstdc++6 libxcb1 libxcb-icccm4 libxcb-xrm0 \
                libwayland-client0 libdecor-0-0; do
   grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: '$depends'"
 done
+# Reading pixels back is for the tests alone.
+! grep -qxF libxcb-image0 <<<"$names" || fail "Depends has libxcb-image0, which only tests need"
 
 echo "checking the packaged files against $(basename "$expected"), owned by root, with Debian's modes"
 listing=$(dpkg-deb -c "$deb")

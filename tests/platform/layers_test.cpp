@@ -86,7 +86,6 @@ class LayerStackTest : public testing::Test {
         Layer& layer = *layers_.back();
         const auto [width, height] = layer.WantedImageSize();
         layer.ImageResized(width, height);
-        layer.Handle = layers_.size();
         stack_.Attach(layer);
         return layer;
     }

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <poll.h>
+#include <sys/timerfd.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,33 @@ TEST(TimerSlot, RunsFromWhenTheWindowIsShown) {
     EXPECT_FALSE(late.Expired() && late.Expired()) << "several ticks read as one";
     slot.Detach(late);
     EXPECT_EQ(slot.Timer(), nullptr);
+}
+
+// Until the next tick, as the kernel counts it down.
+std::chrono::nanoseconds Remaining(const platform::PeriodicTimer& timer) {
+    itimerspec spec{};
+    EXPECT_EQ(timerfd_gettime(timer.Fd(), &spec), 0);
+    return std::chrono::seconds(spec.it_value.tv_sec) +
+           std::chrono::nanoseconds(spec.it_value.tv_nsec);
+}
+
+// A resize after the window was shown starts it again; the ticks keep their
+// period from the first showing. Had the second start armed the timer anew,
+// more would remain of the period than before it.
+TEST(TimerSlot, StartsOnce) {
+    constexpr auto kInterval = std::chrono::hours(1);
+    platform::TimerSlot slot;
+    const platform::PeriodicTimer timer(kInterval);
+    slot.Attach(timer);
+    slot.Start();
+    std::chrono::nanoseconds before = Remaining(timer);
+    while (before > kInterval - 50ms) {
+        std::this_thread::sleep_for(5ms);
+        before = Remaining(timer);
+    }
+    slot.Start();
+    EXPECT_LE(Remaining(timer), before);
+    slot.Detach(timer);
 }
 
 TEST(TimerSlot, HoldsOneTimer) {

@@ -34,4 +34,26 @@ TEST(ShownCaption, SendsOnlyTextThatChangesWhatIsShown) {
     }
 }
 
+TEST(ShownCaption, CutsLongTextAtACharacter) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"short enough", "fps:9", "fps:9"},
+        {"exactly the room", "abcdef", "abcdef"},
+        {"ASCII beyond the room", "abcdefgh", "abcdef"},
+        {"a character across the cut", "abcde\xC3\xA9", "abcde"},
+        {"a character ending at the cut", "abcd\xC3\xA9g", "abcd\xC3\xA9"},
+        {"three bytes across the cut", "abcd\xE2\x82\xAC", "abcd"},
+    };
+    for (const Case& c : cases) {
+        platform::ShownCaption shown(6);
+        EXPECT_TRUE(shown.Change(c.text)) << c.what;
+        EXPECT_EQ(shown.Text(), c.kept) << c.what;
+        EXPECT_FALSE(shown.Change(c.kept)) << c.what << ": the cut text is what is shown";
+    }
+}
+
 }  // namespace

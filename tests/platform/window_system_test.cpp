@@ -12,19 +12,19 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/inspection.h"
 #include "tests/support/display_server.h"
+#include "tests/support/inspection.h"
 #include "tests/support/stderr_capture.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
 
-using platform::Image;
 using platform::kBlack;
 using platform::kWhite;
 using platform::Rgb;
 using testsupport::Backend;
 using testsupport::Count;
+using testsupport::Image;
 using testsupport::kTestSurface;
 using testsupport::kTestWindow;
 using testsupport::ScriptedHandler;
@@ -57,7 +57,7 @@ TEST_P(WindowSystemTest, DesignsInTwipsBecomePixelsAt96Dpi) {
     platform::Surface& surface = NewSurface();
     EXPECT_EQ(surface.InnerWidth(), 885);
     EXPECT_EQ(surface.InnerHeight(), 717);
-    const Image image = platform::Capture(surface);
+    const Image image = testsupport::Capture(surface);
     EXPECT_EQ(image.Width, 885);
     EXPECT_EQ(Count(image, kBlack), image.Pixels.size());
 }
@@ -70,21 +70,21 @@ TEST_P(WindowSystemTest, CircleDrawnInTheBackgroundColourIsErasedExactly) {
     for (const auto& c : circles) {
         surface.DrawCircle(c[0], c[1], c[2], kWhite);
     }
-    EXPECT_GT(Count(platform::Capture(surface), kWhite), 300U);
+    EXPECT_GT(Count(testsupport::Capture(surface), kWhite), 300U);
     for (const auto& c : circles) {
         surface.DrawCircle(c[0], c[1], c[2], kBlack);
     }
-    const Image image = platform::Capture(surface);
+    const Image image = testsupport::Capture(surface);
     EXPECT_EQ(Count(image, kBlack), image.Pixels.size());
 }
 
 TEST_P(WindowSystemTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
     platform::Surface& surface = NewSurface();
     surface.DrawCircle(50, 50, 10, kWhite);
-    const Image before = platform::Capture(surface);
+    const Image before = testsupport::Capture(surface);
 
     surface.SetBounds(0, 0, 1204, 904);  // inner 1200 x 900
-    const Image grown = platform::Capture(surface);
+    const Image grown = testsupport::Capture(surface);
     ASSERT_EQ(grown.Width, 1200);
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 100; ++x) {
@@ -96,7 +96,7 @@ TEST_P(WindowSystemTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
     // Shrinking cuts the circle; growing again brings background, not the cut part.
     surface.SetBounds(0, 0, 54, 54);
     surface.SetBounds(0, 0, 1204, 904);
-    const Image regrown = platform::Capture(surface);
+    const Image regrown = testsupport::Capture(surface);
     EXPECT_LT(Count(regrown, kWhite), Count(before, kWhite));
     EXPECT_EQ(regrown.At(60, 50), kBlack);
 }
@@ -113,7 +113,7 @@ TEST_P(WindowSystemTest, SurfaceSmallerThanItsBorderIgnoresDrawing) {
         surface.SetBounds(0, 0, 1, 1);
     });
     EXPECT_EQ(errors, "");
-    EXPECT_EQ(platform::Capture(surface).Pixels.size(), 0U);
+    EXPECT_EQ(testsupport::Capture(surface).Pixels.size(), 0U);
 }
 
 TEST_P(WindowSystemTest, ShapesFarOutsideAreSkippedWithoutWrappingAround) {
@@ -131,7 +131,7 @@ TEST_P(WindowSystemTest, ShapesFarOutsideAreSkippedWithoutWrappingAround) {
         }
     });
     EXPECT_EQ(errors, "");
-    const Image image = platform::Capture(surface);
+    const Image image = testsupport::Capture(surface);
     EXPECT_EQ(Count(image, kBlack), image.Pixels.size());
 }
 
@@ -143,12 +143,12 @@ TEST_P(WindowSystemTest, CopyTakesTheSettingsAndStartsHidden) {
     platform::Surface& copy = *surfaces_.back();
     EXPECT_EQ(copy.InnerWidth(), 296);
     EXPECT_EQ(copy.InnerHeight(), 196);
-    const Image blank = platform::Capture(copy);
+    const Image blank = testsupport::Capture(copy);
     EXPECT_EQ(Count(blank, kBlack), blank.Pixels.size());
 
     // Hidden, it does not cover the original in the window.
     RunTicks(1);
-    const Image shown = platform::Capture(*window_);
+    const Image shown = testsupport::Capture(*window_);
     EXPECT_EQ(shown.At(10 + 2 + 40, 20 + 2 + 50), kWhite);
 }
 
@@ -160,8 +160,8 @@ TEST_P(WindowSystemTest, WindowShowsTheFrontSurface) {
     front.DrawCircle(400, 300, 28, kWhite);
     RunTicks(1);
 
-    const Image window = platform::Capture(*window_);
-    const Image image = platform::Capture(front);
+    const Image window = testsupport::Capture(*window_);
+    const Image image = testsupport::Capture(front);
     for (int y = 0; y < image.Height; ++y) {
         for (int x = 0; x < image.Width; ++x) {
             ASSERT_EQ(window.At(40 + 2 + x, 8 + 2 + y), image.At(x, y)) << x << "," << y;
@@ -201,7 +201,7 @@ TEST_P(WindowSystemTest, FlipRepaintsOnlyAroundWhatWasDrawn) {
                 first.BringToFront();
                 break;
             case 2:
-                flip = platform::LastRepaint(*window_);
+                flip = testsupport::LastRepaint(*window_);
                 break;
             default:
                 break;
@@ -210,7 +210,7 @@ TEST_P(WindowSystemTest, FlipRepaintsOnlyAroundWhatWasDrawn) {
     EXPECT_EQ(flip.Rectangles, 2);
     EXPECT_LE(flip.Pixels, 58 * 58 + 8 * 8);
     // Inside the border the window shows the blank first surface.
-    const Image window = platform::Capture(*window_);
+    const Image window = testsupport::Capture(*window_);
     for (int y = 2; y < window.Height - 2; ++y) {
         for (int x = 2; x < window.Width - 2; ++x) {
             ASSERT_EQ(window.At(x, y), kBlack) << x << "," << y;
@@ -245,7 +245,7 @@ TEST_P(WindowSystemTest, ShapesCutOffByAShrinkAreForgotten) {
             first.BringToFront();
         }
         if (tick == 2) {
-            flip = platform::LastRepaint(*window_);
+            flip = testsupport::LastRepaint(*window_);
         }
     });
     EXPECT_EQ(flip.Rectangles, 1);
@@ -267,7 +267,7 @@ TEST(CircleShape, IsCloseToXsThinArcOfTheSameBox) {
                                     100.0F + 200.0F * static_cast<float>(row), r, kWhite);
             }
         }
-        return platform::Capture(*surface);
+        return testsupport::Capture(*surface);
     };
     const Image x = draw(Backend::X11);
     const Image wayland = draw(Backend::Wayland);

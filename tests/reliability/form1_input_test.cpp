@@ -18,11 +18,11 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include "platform/inspection.h"
 #include "simulation/bodies.h"
 #include "tests/reliability/form1_run.h"
 #include "tests/reliability/storm.h"
 #include "tests/support/bodies.h"
+#include "tests/support/inspection.h"
 
 namespace {
 
@@ -193,8 +193,8 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
             // Only the timer makes frames, at most one every interval from
             // when the window was shown, after it was loaded.
             EXPECT_GE(std::chrono::steady_clock::now() - *loaded, frame * display::kFrameInterval);
-            EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
-                                                      platform::Capture(Front())),
+            EXPECT_EQ(testsupport::WindowShowsSurface(testsupport::Capture(*window_),
+                                                      testsupport::Capture(Front())),
                       "");
             frames = frame;
             harness.Finish();

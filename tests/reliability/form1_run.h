@@ -9,8 +9,8 @@
 
 namespace reliability {
 
-// The window of Form1 on a server shared by the suite's tests, where openbox
-// manages it (it opens maximised).
+// The window of Form1 on a server of its own suite's tests in this process
+// (under ctest, of one test), where openbox manages it (it opens maximised).
 class ManagedForm1Test : public testing::Test, protected testsupport::Form1Fixture {
   protected:
     static void SetUpTestSuite();

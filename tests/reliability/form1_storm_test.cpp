@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/inspection.h"
 #include "tests/reliability/form1_run.h"
 #include "tests/reliability/storm.h"
+#include "tests/support/inspection.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
         if (checkSurfaces) {
             // The start of the frame after the checked one: what that frame
             // left on the screen.
-            EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
-                                                      platform::Capture(Front())),
+            EXPECT_EQ(testsupport::WindowShowsSurface(testsupport::Capture(*window_),
+                                                      testsupport::Capture(Front())),
                       "")
                 << "at the end";
             done = true;
@@ -115,8 +115,8 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
             return;
         }
         if (b.ShowsFront) {
-            EXPECT_EQ(testsupport::WindowShowsSurface(platform::Capture(*window_),
-                                                      platform::Capture(Front())),
+            EXPECT_EQ(testsupport::WindowShowsSurface(testsupport::Capture(*window_),
+                                                      testsupport::Capture(Front())),
                       "")
                 << b.Name;
         }
@@ -125,8 +125,8 @@ TEST_F(Form1StormTest, FrameIsRightOnceTheStormIsOver) {
     };
     harness.AfterFrame = [&](int frame) {
         if (checkSurfaces) {
-            EXPECT_TRUE(testsupport::AllBlack(platform::Capture(Behind()))) << "frame " << frame;
-            EXPECT_TRUE(platform::Capture(Front()).Pixels == Expected().Pixels)
+            EXPECT_TRUE(testsupport::AllBlack(testsupport::Capture(Behind()))) << "frame " << frame;
+            EXPECT_TRUE(testsupport::Capture(Front()).Pixels == Expected().Pixels)
                 << "frame " << frame;
         }
     };

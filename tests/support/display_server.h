@@ -43,8 +43,8 @@ class DisplayServer {
     virtual std::pair<int, int> MaximisedSize(int designedWidth, int designedHeight) const = 0;
 };
 
-// The server of the kind shared by the tests of this executable, started
-// when first asked for.
+// The server of the kind, shared by the tests that run in this process
+// (under ctest, one), started when first asked for.
 DisplayServer& SharedServer(Backend backend);
 
 }  // namespace testsupport

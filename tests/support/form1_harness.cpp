@@ -51,21 +51,21 @@ std::string Form1Fixture::RunForm(Form1Harness& harness) {
     return errors.Release();
 }
 
-platform::Image Form1Fixture::Expected() {
+Image Form1Fixture::Expected() {
     const auto scratch = window_->CopySurface(*form_->Picture1[0]);
     for (const simulation::Body& b : form_->Bodies) {
         scratch->DrawCircle(static_cast<float>(b.X), static_cast<float>(b.Y),
                             static_cast<float>(b.Radius), platform::kWhite);
     }
-    return platform::Capture(*scratch);
+    return Capture(*scratch);
 }
 
-bool AllBlack(const platform::Image& image) {
+bool AllBlack(const Image& image) {
     return std::all_of(image.Pixels.begin(), image.Pixels.end(),
                        [](platform::Rgb c) { return c == platform::kBlack; });
 }
 
-std::string WindowShowsSurface(const platform::Image& window, const platform::Image& inner) {
+std::string WindowShowsSurface(const Image& window, const Image& inner) {
     constexpr int kBorder = 2;
     if (window.Width != inner.Width + 2 * kBorder || window.Height != inner.Height + 2 * kBorder) {
         return "the window is " + std::to_string(window.Width) + "x" +

@@ -8,9 +8,9 @@
 
 #include "display/main_window.h"
 #include "platform/clock.h"
-#include "platform/inspection.h"
 #include "platform/number_format.h"
 #include "platform/window_system.h"
+#include "tests/support/inspection.h"
 #include "tests/support/window_fixture.h"
 
 namespace testsupport {
@@ -51,7 +51,7 @@ class Form1Fixture {
     std::string RunForm(Form1Harness& harness);
     // The five circles at the bodies' positions, drawn on a blank surface
     // laid out like the front one.
-    platform::Image Expected();
+    Image Expected();
     platform::Surface& Front() { return *form_->Picture1[form_->SecondInFront == 1 ? 1 : 0]; }
     platform::Surface& Behind() { return *form_->Picture1[form_->SecondInFront == 1 ? 0 : 1]; }
 
@@ -61,11 +61,11 @@ class Form1Fixture {
     std::unique_ptr<display::Form1> form_;
 };
 
-bool AllBlack(const platform::Image& image);
+bool AllBlack(const Image& image);
 
 // "" when the window shows the surface's inner image inside the surface's
 // 2-pixel border (the surface covers the client area), or else how many
 // pixels differ, where, and the first of them.
-std::string WindowShowsSurface(const platform::Image& window, const platform::Image& inner);
+std::string WindowShowsSurface(const Image& window, const Image& inner);
 
 }  // namespace testsupport

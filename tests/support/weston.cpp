@@ -101,7 +101,7 @@ void Weston::Kill() {
 
 // weston-screenshooter writes a PNG into its working directory; ImageMagick
 // turns it into plain RGB bytes.
-platform::Image Weston::Screenshot() const {
+Image Weston::Screenshot() const {
     const std::string directory = runtime_ + "/shots";
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
@@ -124,7 +124,7 @@ platform::Image Weston::Screenshot() const {
     std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(raw)), '\0');
     std::ifstream(raw, std::ios::binary)
         .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    platform::Image image;
+    Image image;
     image.Width = options_.Width;
     image.Height = options_.Height;
     const std::size_t pixels =

@@ -12,7 +12,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "platform/inspection.h"
+#include "tests/support/image.h"
 #include "tests/support/process.h"
 
 namespace testsupport {
@@ -46,7 +46,7 @@ class Weston {
     // process id, in output coordinates: left, top, right, bottom.
     std::vector<std::array<int, 4>> SubsurfacesOf(pid_t client) const;
     // The whole output as the compositor shows it.
-    platform::Image Screenshot() const;
+    Image Screenshot() const;
     // Ends the compositor at once, as a crash would.
     void Kill();
 

@@ -1,5 +1,6 @@
 // Tests that open the program's window in-process, on a private X server
-// shared by all tests of the executable.
+// that the fixture starts for the tests that run in its process: under ctest
+// each test runs in a process of its own, and so has a server of its own.
 #pragma once
 
 #include <algorithm>
@@ -15,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/inspection.h"
 #include "platform/window_system.h"
+#include "tests/support/inspection.h"
 #include "tests/support/stderr_capture.h"
 #include "tests/support/x_server.h"
 
@@ -35,12 +36,9 @@ class ScriptedHandler final : public platform::EventHandler {
     void Timer() override { OnTimer(); }
 };
 
-// A round trip on the window's own connection: the server has acted on every
-// request the window made before, and the window has every event sent
-// before queued, to be handled before its next tick.
-inline void SyncWindow(const platform::Window& window) {
-    static_cast<void>(platform::Capture(window));
-}
+// A round trip on the window's own connection (see RoundTrip): it reads no
+// pixels, so it holds whatever the window's size and state.
+inline void SyncWindow(const platform::Window& window) { RoundTrip(window); }
 
 // On X: whether the window of the given class (the WM_CLASS instance its
 // design names) is wholly on the screen now.
@@ -124,7 +122,7 @@ inline constexpr platform::WindowDesign kTestWindow{"window test", 13980, 11130,
 inline constexpr platform::SurfaceDesign kTestSurface{
     600, 120, 13335, 10815, platform::kBlack, platform::BorderStyle::Sunken};
 
-inline std::size_t Count(const platform::Image& image, platform::Rgb colour) {
+inline std::size_t Count(const Image& image, platform::Rgb colour) {
     return static_cast<std::size_t>(std::count(image.Pixels.begin(), image.Pixels.end(), colour));
 }
 
@@ -147,6 +145,8 @@ class WindowWithSurfaces {
     ScriptedHandler handler_;
 };
 
+// Starts the server for the first test of its suite in this process and
+// stops it after the last.
 class XServerTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {

@@ -16,7 +16,7 @@
 
 #include "platform/x11/connection.h"
 #include "platform/x11/handles.h"
-#include "platform/x11/readback.h"
+#include "tests/support/x11/readback.h"
 
 namespace testsupport {
 namespace {
@@ -316,10 +316,10 @@ bool XClient::ShownWhole(xcb_window_t window) const {
            (tree->parent == Root() || inside(g, WindowGeometry(tree->parent)));
 }
 
-platform::Image XClient::Capture(xcb_drawable_t drawable, int width, int height) const {
+Image XClient::Capture(xcb_drawable_t drawable, int width, int height) const {
     try {
-        return platform::x11::ReadImage(connection_, drawable, width, height,
-                                        platform::x11::Colours(connection_, *screen_));
+        return x11::ReadImage(connection_, drawable, width, height,
+                              platform::x11::Colours(connection_, *screen_));
     } catch (const platform::Error&) {
         return {};
     }

@@ -12,8 +12,8 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/inspection.h"
 #include "platform/window_system.h"
+#include "tests/support/image.h"
 #include "tests/support/process.h"
 
 namespace testsupport {
@@ -85,7 +85,7 @@ class XClient {
     // restores a window, keeping the window mapped but hidden for a while):
     // only then can its pixels be read.
     bool ShownWhole(xcb_window_t window) const;
-    platform::Image Capture(xcb_drawable_t drawable, int width, int height) const;
+    Image Capture(xcb_drawable_t drawable, int width, int height) const;
 
     // What a window manager's close button does.
     void SendDeleteWindow(xcb_window_t window) const;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/wayland/pixel_image.h"
+#include "tests/support/wayland/readback.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(PixelImage, CircleInTheBackgroundColourErasesExactly) {
         image.Span().DrawCircle(c, Encode(platform::kWhite));
     }
     const auto white = [&] {
-        const platform::Image read = image.Span().ToImage();
+        const testsupport::Image read = testsupport::wayland::ToImage(image.Span());
         return std::count(read.Pixels.begin(), read.Pixels.end(), platform::kWhite);
     };
     EXPECT_GT(white(), 300);
@@ -104,7 +105,7 @@ TEST(PixelImage, ResizeKeepsContentAndFillsWhatIsNewWithTheBackground) {
     image.Resize(40, 30, Encode(platform::kBlack));
     image.Span().Fill({5, 5, 10, 10}, Encode(platform::kWhite));
     image.Resize(60, 20, Encode(platform::Rgb{1, 2, 3}));
-    const platform::Image read = image.Span().ToImage();
+    const testsupport::Image read = testsupport::wayland::ToImage(image.Span());
     ASSERT_EQ(read.Width, 60);
     ASSERT_EQ(read.Height, 20);
     EXPECT_EQ(read.At(5, 5), platform::kWhite);
@@ -121,7 +122,7 @@ TEST(PixelSpan, CopyClipsToBothPictures) {
     from.Span().Fill({9, 9, 1, 1}, Encode(platform::Rgb{9, 9, 9}));
     to.Resize(8, 8, Encode(platform::Rgb{5, 5, 5}));
     to.Span().Copy(from.Span(), -2, -2, {0, 0, 20, 20});
-    const platform::Image read = to.Span().ToImage();
+    const testsupport::Image read = testsupport::wayland::ToImage(to.Span());
     EXPECT_EQ(read.At(0, 0), (platform::Rgb{5, 5, 5}));  // left of the source
     EXPECT_EQ(read.At(2, 2), platform::kWhite);
     EXPECT_EQ(read.At(7, 7), platform::kBlack);

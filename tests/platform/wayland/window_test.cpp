@@ -8,16 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/inspection.h"
 #include "platform/window_system.h"
+#include "tests/support/inspection.h"
 #include "tests/support/weston.h"
 #include "tests/support/window_fixture.h"
 #include "tests/support/x_server.h"
 
 namespace {
 
-using platform::Image;
 using platform::kWhite;
+using testsupport::Image;
 using testsupport::ScriptedHandler;
 using testsupport::Weston;
 
@@ -62,7 +62,7 @@ TEST_P(WaylandLayoutTest, ClientAreaIsInTheOutputsPixels) {
     EXPECT_EQ(RunTicks(*window, handler, 3), "");
     const std::vector<std::pair<int, int>> expected{{layout.Width, layout.Height}};
     EXPECT_EQ(laidOut, expected);
-    const Image shown = platform::Capture(*window);
+    const Image shown = testsupport::Capture(*window);
     EXPECT_EQ(shown.Width, layout.Width);
     EXPECT_EQ(shown.Height, layout.Height);
 }
@@ -93,7 +93,7 @@ TEST(WaylandWindowTest, CompositorShowsWhatTheWindowComposed) {
     };
     std::vector<std::string> problems;
     const auto check = [&](int tick) {
-        const Image composed = platform::Capture(*window);
+        const Image composed = testsupport::Capture(*window);
         const Image shot = weston.Screenshot();
         const int top = shot.Height - composed.Height;  // below the title bar
         int differ = 0;

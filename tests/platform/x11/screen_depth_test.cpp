@@ -140,6 +140,32 @@ TEST_P(ScreenDepthTest, WindowShowsTheColoursOfItsDesign) {
         << static_cast<int>(top[10].Blue);
 }
 
+// A colour that the colormap has no room for fails where it is drawn, not
+// when the drawing is sent: a surface that goes sends what it held back, and
+// a destructor must not throw.
+TEST(ColormapTest, ColourWithNoRoomFailsWhereItIsDrawn) {
+    testsupport::XServer server({.Depth = 8});
+    const OnDisplay on(server.Display());
+    const testsupport::XClient hog(server.Display());
+    const auto window = platform::OpenWindow(kDesign);
+    auto surface = window->CreateSurface(kSurface);
+    xcb_connection_t* c = hog.Connection();
+    const xcb_colormap_t colormap =
+        xcb_setup_roots_iterator(xcb_get_setup(c)).data->default_colormap;
+    // Every cell left, writable, so that no colour can be shared with one.
+    for (std::uint16_t cells = 256; cells > 0; --cells) {
+        const std::unique_ptr<xcb_alloc_color_cells_reply_t, decltype(&std::free)> taken(
+            xcb_alloc_color_cells_reply(c, xcb_alloc_color_cells(c, 0, colormap, cells, 0),
+                                        nullptr),
+            &std::free);
+        if (taken) {
+            break;
+        }
+    }
+    EXPECT_THROW(surface->DrawCircle(100, 100, 28, Rgb{1, 2, 3}), platform::Error);
+    surface.reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, ScreenDepthTest,
                          testing::Values(Depth{8, 0}, Depth{16, 8}, Depth{24, 0}, Depth{30, 0}),
                          [](const testing::TestParamInfo<Depth>& p) {

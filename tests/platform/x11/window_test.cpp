@@ -13,18 +13,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/inspection.h"
 #include "platform/window_system.h"
+#include "tests/support/inspection.h"
 #include "tests/support/stderr_capture.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
 
-using platform::Image;
 using platform::kBlack;
 using platform::kWhite;
 using platform::Rgb;
 using testsupport::Count;
+using testsupport::Image;
 using testsupport::kTestSurface;
 using testsupport::kTestWindow;
 using testsupport::ScriptedHandler;
@@ -100,11 +100,11 @@ TEST_F(WindowTest, CirclesDrawnTogetherLeaveThePixelsOfOneAtATime) {
     }
     for (const auto& c : circles) {
         apart.DrawCircle(c.x, c.y, c.radius, c.colour);
-        platform::Capture(apart);  // reading the image sends what was drawn
+        testsupport::Capture(apart);  // reading the image sends what was drawn
     }
-    const Image image = platform::Capture(together);
+    const Image image = testsupport::Capture(together);
     EXPECT_GT(Count(image, kWhite), 100U);
-    EXPECT_TRUE(image.Pixels == platform::Capture(apart).Pixels);
+    EXPECT_TRUE(image.Pixels == testsupport::Capture(apart).Pixels);
 }
 
 // Past the colours that have a graphics context of their own, colours share
@@ -118,7 +118,7 @@ TEST_F(WindowTest, EveryColourIsDrawnInItsOwnColour) {
         surface.DrawCircle(static_cast<float>(20 + 30 * i), 100, 10, colours.back());
         surface.DrawCircle(static_cast<float>(20 + 30 * i), 200, 10, colours.back());
     }
-    const Image image = platform::Capture(surface);
+    const Image image = testsupport::Capture(surface);
     for (const Rgb& colour : colours) {
         EXPECT_GT(Count(image, colour), 40U) << int{colour.Red};
     }
@@ -203,7 +203,7 @@ TEST_F(WindowTest, GrownWindowIsPaintedWhereItGrew) {
             client.Sync();
         }
     });
-    const Image window = platform::Capture(*window_);
+    const Image window = testsupport::Capture(*window_);
     ASSERT_EQ(window.Width, 1010);
     for (const auto& [x, y] : {std::pair{1000, 100}, {500, 760}, {1009, 764}, {935, 300}}) {
         EXPECT_EQ(window.At(x, y), (Rgb{240, 240, 240})) << x << "," << y;
@@ -253,7 +253,7 @@ TEST(DeepScreen, ColoursFillTheChannels) {
             }
             return value & 0x3FFFFFFF;
         };
-        const Image image = platform::Capture(*surface);
+        const Image image = testsupport::Capture(*surface);
         for (int x = 0; x < image.Width && white == 0; ++x) {
             if (image.At(x, 72) == kWhite) {
                 white = pixel(40 + 2 + x, 8 + 2 + 72);
@@ -293,6 +293,30 @@ TEST_F(WindowTest, BurstOfSizesIsLaidOutOnceAtTheLast) {
     EXPECT_EQ(laidOut, expected);
 }
 
+// Exposures that arrive together, as when a window over this one goes, are
+// repainted once, in one repaint of all the places exposed.
+TEST_F(WindowTest, ExposuresThatArriveTogetherAreRepaintedOnce) {
+    testsupport::XClient client(Server().Display());
+    platform::RepaintStatistics repaint;
+    RunTicks(4, [&](int tick) {
+        if (tick == 1) {
+            const auto ours = client.FindWindow("gravity-test", std::chrono::seconds(2));
+            ASSERT_TRUE(ours);
+            for (const std::int16_t x : {std::int16_t{10}, std::int16_t{100}, std::int16_t{200}}) {
+                xcb_clear_area(client.Connection(), 1 /* send Expose */, *ours, x, 10, 20, 20);
+            }
+            client.Sync();  // all three are sent before the loop reads any
+        }
+        // The tick after the one that follows them: a tick that fell due in
+        // the same wake-up came before their repaint.
+        if (tick == 3) {
+            repaint = testsupport::LastRepaint(*window_);
+        }
+    });
+    EXPECT_EQ(repaint.Rectangles, 3);
+    EXPECT_EQ(repaint.Pixels, 3 * 20 * 20);
+}
+
 TEST_F(WindowTest, ExposedWindowIsRepaintedFromTheImages) {
     platform::Surface& surface = NewSurface();
     surface.DrawCircle(100, 100, 28, kWhite);
@@ -315,8 +339,8 @@ TEST_F(WindowTest, ExposedWindowIsRepaintedFromTheImages) {
             client.Sync();
         }
     });
-    const Image window = platform::Capture(*window_);
-    const Image image = platform::Capture(surface);
+    const Image window = testsupport::Capture(*window_);
+    const Image image = testsupport::Capture(surface);
     for (int y = 0; y < image.Height; ++y) {
         for (int x = 0; x < image.Width; ++x) {
             ASSERT_EQ(window.At(40 + 2 + x, 8 + 2 + y), image.At(x, y)) << x << "," << y;

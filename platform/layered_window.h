@@ -1,0 +1,79 @@
+// What every window system's window shares: the stack of its surfaces'
+// layers, the caption shown, the timer and the event loop, and designs in
+// twips turned into pixels. A window system's window derives from it and
+// supplies the hooks: its connection's for the loop (EventSource), its
+// repaint, and the few steps below that differ between window systems.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/event_loop.h"
+#include "platform/geometry.h"
+#include "platform/layers.h"
+#include "platform/shown_caption.h"
+#include "platform/window_system.h"
+
+namespace platform {
+
+class LayeredWindow : public Window, private EventSource, private FrameSteps {
+  public:
+    LayeredWindow(const LayeredWindow&) = delete;
+    LayeredWindow& operator=(const LayeredWindow&) = delete;
+    // Surfaces and the timer refer to the window: they must go first.
+    ~LayeredWindow() override;
+
+    int Pixels(int twips) const final;
+    // A window manager redraws the title bar on every change of the caption,
+    // also to the same text: text shown already is not passed on again.
+    void SetCaption(std::string_view text) final;
+    int ClientWidth() const final { return layers_.Client().W; }
+    int ClientHeight() const final { return layers_.Client().H; }
+    std::unique_ptr<Surface> CreateSurface(const SurfaceDesign& design) final;
+    std::unique_ptr<Surface> CopySurface(const Surface& original) final;
+    std::unique_ptr<Timer> CreateTimer(std::chrono::milliseconds interval) final {
+        return loop_.CreateTimer(interval);
+    }
+    void Run(EventHandler& handler) final;
+    void Close() final { loop_.Stop(); }
+
+    // The composition of the window, for whoever reads it back.
+    const LayerStack& Layers() const { return layers_; }
+
+  protected:
+    // client: the size before the window is first shown, in pixels. A
+    // caption is kept to captionBytes, cut at a character.
+    explicit LayeredWindow(Rect client, std::size_t captionBytes = std::string::npos);
+
+    LayerStack& Stack() { return layers_; }
+    const std::string& Caption() const { return caption_.Text(); }
+
+  private:
+    // The window's density now, in pixels to the logical inch.
+    virtual double Dpi() const = 0;
+    // The client size to lay out, in pixels, once the window has been shown
+    // (nothing before, or nothing new).
+    virtual std::optional<std::pair<int, int>> ShownClientSize() = 0;
+    // A surface on top of the others, with the window system's image.
+    virtual std::unique_ptr<Surface> NewSurface(Layer settings) = 0;
+    // Asks the window system to show the window.
+    virtual void Show() = 0;
+    // The caption is this text from now on.
+    virtual void ShowCaption(const std::string& text) = 0;
+
+    void Begin() final;
+    void ApplySize() final;
+
+    LayerStack layers_;
+    EventLoop loop_;
+    ShownCaption caption_;
+    EventHandler* handler_ = nullptr;
+    bool laidOut_ = false;  // Resize raised once
+};
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Reading the program's window and surfaces back, and what the window's last
+// repaint cost, on whichever window system they are: for tests and
+// screenshots only, kept out of the program and of its interface.
+#pragma once
+
+#include "platform/layers.h"
+#include "platform/window_system.h"
+#include "tests/support/image.h"
+
+namespace testsupport {
+
+// The client area as the window shows it now (slow). Throws platform::Error
+// for a window that cannot be read back as it is laid out.
+Image Capture(const platform::Window& window);
+// The inner image of a surface as it is now (slow).
+Image Capture(const platform::Surface& surface);
+platform::RepaintStatistics LastRepaint(const platform::Window& window);
+// A round trip on the window's own connection: the server has acted on every
+// request the window sent before, and the window has every event the server
+// sent before read, to be handled in its next frame.
+void RoundTrip(const platform::Window& window);
+
+}  // namespace testsupport

@@ -1,0 +1,43 @@
+// Decoding the Wayland window's pixels.
+#include "tests/support/wayland/readback.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
+namespace testsupport::wayland {
+
+Image ToImage(const platform::wayland::PixelSpan& pixels) {
+    Image image;
+    image.Width = pixels.Width;
+    image.Height = pixels.Height;
+    image.Pixels.reserve(static_cast<std::size_t>(pixels.Width) *
+                         static_cast<std::size_t>(pixels.Height));
+    for (int y = 0; y < pixels.Height; ++y) {
+        std::transform(pixels.Row(y), pixels.Row(y) + pixels.Width,
+                       std::back_inserter(image.Pixels), platform::wayland::Decode);
+    }
+    return image;
+}
+
+Image CaptureClient(const platform::wayland::WaylandWindow& window) {
+    const platform::wayland::Buffer* latest = window.LatestBuffer();
+    const platform::Rect& client = window.Layers().Client();
+    if (latest == nullptr || latest->Pixels.Width != client.W ||
+        latest->Pixels.Height != client.H) {
+        throw platform::Error("the window has not been shown at its size yet");
+    }
+    return ToImage(latest->Pixels);
+}
+
+// Through the copy the composer makes, which whatever keeps the image
+// provides.
+Image CaptureInner(const platform::wayland::WaylandSurface& surface) {
+    const platform::wayland::WaylandLayer& layer = surface.Record();
+    platform::wayland::PixelImage copy;
+    copy.Resize(layer.ImageWidth, layer.ImageHeight, 0);
+    layer.Picture.CopyTo(copy.Span(), 0, 0, copy.Span().Bounds());
+    return ToImage(copy.Span());
+}
+
+}  // namespace testsupport::wayland

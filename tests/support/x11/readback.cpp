@@ -1,0 +1,129 @@
+// The read-back of X images, decoded with libxcb-image.
+#include "tests/support/x11/readback.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <xcb/xcb_image.h>
+
+#include "platform/x11/handles.h"
+
+namespace testsupport::x11 {
+namespace {
+
+using platform::Error;
+using platform::x11::ErrorReply;
+using platform::x11::Reply;
+
+struct ImageDeleter {
+    void operator()(xcb_image_t* image) const { xcb_image_destroy(image); }
+};
+
+std::string Size(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// On the program's connection: a refusal that comes from a lost connection
+// says so.
+Image Read(const platform::x11::Connection& connection, xcb_drawable_t drawable, int width,
+           int height) {
+    try {
+        return ReadImage(connection.Get(), drawable, width, height, connection.ScreenColours());
+    } catch (const Error&) {
+        connection.ThrowIfLost();
+        throw;
+    }
+}
+
+}  // namespace
+
+Image ReadImage(xcb_connection_t* connection, xcb_drawable_t drawable, int width, int height,
+                const platform::x11::Colours& colours) {
+    Image image;
+    if (width <= 0 || height <= 0) {
+        return image;
+    }
+    const auto w = static_cast<std::uint16_t>(width);
+    const auto h = static_cast<std::uint16_t>(height);
+    xcb_generic_error_t* rawError = nullptr;
+    const Reply<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, w,
+                                          h, std::numeric_limits<std::uint32_t>::max()),
+                            &rawError));
+    const ErrorReply error(rawError);
+    if (!reply) {
+        throw Error("could not read image (X error " +
+                    std::to_string(error ? error->error_code : 0) + ")");
+    }
+    // The reply keeps the pixels; the image only describes them.
+    const std::unique_ptr<xcb_image_t, ImageDeleter> pixels(
+        xcb_image_create_native(connection, w, h, XCB_IMAGE_FORMAT_Z_PIXMAP, reply->depth, nullptr,
+                                static_cast<std::uint32_t>(xcb_get_image_data_length(reply.get())),
+                                xcb_get_image_data(reply.get())));
+    if (!pixels) {
+        throw Error("could not read image: unsupported pixel format");
+    }
+    std::vector<std::uint32_t> values;
+    values.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            values.push_back(xcb_image_get_pixel(pixels.get(), x, y));
+        }
+    }
+    image.Width = width;
+    image.Height = height;
+    image.Pixels = colours.Decode(values);
+    return image;
+}
+
+// The server reads a window only while it is viewable and the rectangle lies
+// within it (X error 8, BadMatch, otherwise). The size laid out follows the
+// server's a frame late, and a window manager may have unmapped the window or
+// made it smaller meanwhile: the window is asked first, so that a read at the
+// wrong moment says what was wrong.
+Image CaptureClient(const platform::x11::X11Window& window) {
+    const platform::Rect& client = window.Layers().Client();
+    if (client.Empty()) {
+        return {};  // minimised
+    }
+    const platform::x11::Connection& server = window.Server();
+    xcb_connection_t* c = server.Get();
+    const auto attributesCookie = xcb_get_window_attributes(c, window.Id());
+    const auto geometryCookie = xcb_get_geometry(c, window.Id());
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    server.ThrowIfLost();
+    if (!attributes || !geometry) {
+        throw Error("could not read the window: the server has none");
+    }
+    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+        throw Error("could not read the window: it is not viewable");
+    }
+    if (geometry->width < client.W || geometry->height < client.H) {
+        throw Error("could not read the window: it is " + Size(geometry->width, geometry->height) +
+                    " on the server, laid out at " + Size(client.W, client.H));
+    }
+    return Read(server, window.Id(), client.W, client.H);
+}
+
+Image CaptureInner(const platform::x11::X11Surface& surface) {
+    const platform::x11::X11Layer& layer = surface.Record();
+    const platform::x11::PixmapImage& image = layer.Picture;
+    image.Drawing().SendArcs();
+    return Read(image.Drawing().Server(), image.Pixmap(), layer.ImageWidth, layer.ImageHeight);
+}
+
+void RoundTrip(const platform::x11::X11Window& window) {
+    xcb_connection_t* c = window.Server().Get();
+    const Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    window.Server().ThrowIfLost();
+}
+
+}  // namespace testsupport::x11
