@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/inspection.h"
 #include "platform/wayland/decoration_settings.h"
 #include "platform/wayland/device_scale.h"
+#include "tests/support/image.h"
+#include "tests/support/wayland/readback.h"
 
 namespace {
 
-using platform::Image;
 using platform::Rect;
 using platform::Rgb;
 using platform::wayland::BarLook;
@@ -30,6 +30,7 @@ using platform::wayland::Part;
 using platform::wayland::PixelImage;
 using platform::wayland::TitleBarPainter;
 using platform::wayland::WindowState;
+using testsupport::Image;
 namespace decoration = platform::wayland::decoration;
 
 constexpr int kScale1 = 120, kScale2 = 240, kScale150 = 180;  // in 120ths
@@ -84,7 +85,7 @@ class TitleBarPainterTest : public ::testing::Test {
             EXPECT_TRUE(std::all_of(span.Row(y), span.Row(y) + span.Width,
                                     [](std::uint32_t p) { return p >> 24 == 0xFF; }));
         }
-        return span.ToImage();
+        return testsupport::wayland::ToImage(span);
     }
     // The box of the caption's own pixels.
     Rect CaptionInk(int scale, std::string_view text, const BarLook& look = {}) {
@@ -183,11 +184,11 @@ TEST_F(TitleBarPainterTest, ChangesRepaintOnlyWhatTheyConcern) {
             PixelImage buffer;
             buffer.Resize(painter_.Bounds().W, painter_.Bounds().H, 0);
             painter_.PaintAll(buffer.Span());
-            const Image before = buffer.Span().ToImage();
+            const Image before = testsupport::wayland::ToImage(buffer.Span());
             painter_.SetCaption(c.After);
             painter_.SetLook(c.LookAfter);
             const Rect changed = painter_.PaintChanges(buffer.Span());
-            const Image after = buffer.Span().ToImage();
+            const Image after = testsupport::wayland::ToImage(buffer.Span());
 
             EXPECT_EQ(after.Pixels, expected.Pixels);
             EXPECT_TRUE(changed.Contains(Differ(before, after)));
