@@ -5,10 +5,12 @@
 #include "display/main_window.h"
 #include "platform/clock.h"
 #include "platform/number_format.h"
+#include "platform/process.h"
 #include "platform/window_system.h"
 
 int main() {
     try {
+        platform::PrepareProcess();
         platform::SteadyClock clock;
         const platform::NumberFormat format;
         const auto window = platform::OpenWindow(display::kForm1Design);
