@@ -322,15 +322,11 @@ void WaylandWindow::WaitForEvents() {
     wl_display* display = connection_->Display();
     // Events already queued (read while waiting for a round trip) would not
     // wake poll: they are handled first, and the loop comes round again.
+    // Run has flushed what was sent: a flush here, with the read prepared,
+    // could not read what the compositor said before it hung up.
     if (wl_display_prepare_read(display) != 0) {
         Dispatch();
         return;
-    }
-    try {
-        connection_->Flush();
-    } catch (...) {
-        wl_display_cancel_read(display);
-        throw;
     }
     std::array<pollfd, 2> fds{};
     fds[0] = {wl_display_get_fd(display), POLLIN, 0};
@@ -406,11 +402,18 @@ std::unique_ptr<Window> OpenWaylandWindow(const WindowDesign& design, std::strin
     // A compositor that goes away must end the program with a message, not
     // kill it with SIGPIPE on the next write.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-    auto connection = wayland::Connection::Open(problem);
-    if (!connection) {
+    // Until the window is shown, a compositor that breaks off the connection
+    // or does not answer is as good as none, and X is tried instead.
+    try {
+        auto connection = wayland::Connection::Open(problem);
+        if (!connection) {
+            return nullptr;
+        }
+        return std::make_unique<wayland::WaylandWindow>(std::move(connection), design);
+    } catch (const wayland::ConnectionLost& lost) {
+        problem = "no Wayland compositor at " + lost.Socket() + " (" + lost.Why() + ")";
         return nullptr;
     }
-    return std::make_unique<wayland::WaylandWindow>(std::move(connection), design);
 }
 
 }  // namespace platform
