@@ -36,6 +36,7 @@
 #include "platform/window_system.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/density.h"
+#include "platform/x11/errors.h"
 #include "platform/x11/handles.h"
 #include "platform/x11/primitives.h"
 #include "platform/x11/properties.h"
@@ -284,10 +285,17 @@ void X11Window::Handle(const xcb_generic_event_t& event) {
     }
 }
 
+// An error about one of the program's own resources means that another
+// client freed it: what the window is drawn from is gone, and every frame
+// would fail the same way. The program ends, as a client of Xlib's default
+// error handler would; other errors are reported and the frames go on.
 void X11Window::OnError(const xcb_generic_event_t& event) {
     const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
-    static_cast<void>(std::fprintf(stderr, "%s: X error %u on request %u.%u\n", name_.c_str(),
-                                   error.error_code, error.major_code, error.minor_code));
+    if (OwnResourceGone(*xcb_get_setup(connection_->Get()), error)) {
+        throw Error(DescribeError(error) + ": one of the window's own resources is gone");
+    }
+    static_cast<void>(
+        std::fprintf(stderr, "%s: %s\n", name_.c_str(), DescribeError(error).c_str()));
 }
 
 void X11Window::OnExpose(const xcb_generic_event_t& event) {
