@@ -15,6 +15,7 @@
 #include <array>
 #include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -48,6 +49,12 @@ namespace {
 
 constexpr double kTwipsPerInch = 1440;  // twips are 1/20 of a point
 constexpr int kMaxWindowSide = 65535;   // pixels; X sizes are unsigned 16-bit
+// How long the window may wait for a window manager that has taken it over
+// neither to show it nor to take it in (WM_STATE) before it is mapped again.
+// openbox 3.6 can miss a map request that comes while it starts: the request
+// waits, read but not handled, in openbox's own queue until some other event
+// wakes it; a second request does.
+constexpr std::chrono::milliseconds kMapAgain{500};
 
 // Creates the top-level window; the request is left for VerifyExpected.
 WindowHandle NewWindow(Connection& connection, const Rect& client) {
@@ -130,6 +137,8 @@ class X11Window final : public Window, public InspectableWindow {
     void OnUnmap(const xcb_generic_event_t& event);
     void OnMap(const xcb_generic_event_t& event);
     bool Iconic() const;
+    std::optional<std::uint32_t> WmState() const;
+    void MapAgain();
     void OnDestroy(const xcb_generic_event_t& event);
     void OnClientMessage(const xcb_generic_event_t& event);
 
@@ -236,11 +245,17 @@ void X11Window::WaitForEvents() {
     if (timer != nullptr) {
         fds[count++] = {timer->Fd(), POLLIN, 0};
     }
-    if (poll(fds.data(), count, -1 /* no timeout */) < 0) {
+    const int ready = poll(fds.data(), count,
+                           mapped_ ? -1 /* no timeout */ : static_cast<int>(kMapAgain.count()));
+    if (ready < 0) {
         if (errno == EINTR) {
             return;
         }
         throw Error(std::string("could not wait for events: ") + std::strerror(errno));
+    }
+    if (ready == 0) {
+        MapAgain();
+        return;
     }
     if (fds[0].revents != 0) {
         while (const Event event{xcb_poll_for_event(c)}) {
@@ -348,13 +363,28 @@ void X11Window::OnMap(const xcb_generic_event_t& event) {
 
 bool X11Window::Iconic() const {
     constexpr std::uint32_t kIconicState = 3;  // ICCCM 4.1.3.1
+    return WmState() == kIconicState;
+}
+
+// What the window manager set WM_STATE to; none before it took the window in.
+std::optional<std::uint32_t> X11Window::WmState() const {
     xcb_connection_t* c = connection_->Get();
     const xcb_atom_t state = connection_->Atom(kWmState);
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window_.Get(), state, state, 0, 1 /* the state only */),
         nullptr));
-    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4 &&
-           *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == kIconicState;
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+        return std::nullopt;
+    }
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+// Not yet shown: a window manager that has taken the window in decides when
+// to show it (it may start it minimised), one that has not is asked again.
+void X11Window::MapAgain() {
+    if (!WmState()) {
+        xcb_map_window(connection_->Get(), window_.Get());
+    }
 }
 
 // Another client destroyed the window (as xkill does): there is nothing left
