@@ -91,7 +91,9 @@ class FakeCompositor {
     static int Connect(const std::string& path) {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const sockaddr_un address = Address(path);
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        // The listener is there until the destructor has joined the thread.
+        static_cast<void>(
+            connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
         return fd;
     }
 

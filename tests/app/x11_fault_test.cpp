@@ -103,10 +103,14 @@ TEST_P(ProgramXFaultTest, RunsOnOrEndsWithOneLine) {
         EXPECT_EQ(apptest::OpenOn(program.Process().Pid(), fd - '0'), "/dev/null")
             << "descriptor " << fd;
     }
-    // White circles on black, whatever the colormap holds.
+    // White circles on black, whatever the colormap holds; the border's
+    // greys where it has room for them.
     const testsupport::Geometry g = program.Client().WindowGeometry(program.Window());
-    const apptest::Ink ink =
-        apptest::InkInside(program.Client().Capture(program.Window(), g.Width, g.Height));
+    const platform::Image image = program.Client().Capture(program.Window(), g.Width, g.Height);
+    if (fault.Before != XFault::Setup::FullColormap) {
+        EXPECT_EQ(apptest::SunkenBorderProblem(image), "");
+    }
+    const apptest::Ink ink = apptest::InkInside(image);
     EXPECT_EQ(ink.Stray, 0);
     EXPECT_GE(ink.White, 250);
     EXPECT_LE(ink.White, apptest::kMostInk);
