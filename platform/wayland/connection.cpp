@@ -270,9 +270,10 @@ void Connection::ReadWhatIsLeft() const {
     }
 }
 
-// libwayland's own text names protocol errors and messages it cannot read;
-// the error code it keeps is then EPROTO or, for a message it cannot read,
-// whatever errno was at the time.
+// libwayland's own text names protocol errors, messages it cannot read and
+// requests it could not send; the error code it keeps says less: EPROTO for
+// most protocol errors, EINVAL or ENOMEM for those about wl_display itself,
+// and for a message it cannot read whatever errno was at the time.
 void Connection::Lost() const {
     ReadWhatIsLeft();
     const int error = wl_display_get_error(display_);
