@@ -1,18 +1,16 @@
 // gravity: five bodies pulling and bouncing in a window until it is closed.
-#include <csignal>
 #include <cstdio>
 #include <exception>
 
 #include "display/main_window.h"
 #include "platform/clock.h"
 #include "platform/number_format.h"
+#include "platform/process.h"
 #include "platform/window_system.h"
 
 int main() {
-    // A display server that goes away must end the program with a message,
-    // not kill it with SIGPIPE on the next write.
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     try {
+        platform::PrepareProcess();
         platform::SteadyClock clock;
         const platform::NumberFormat format;
         const auto window = platform::OpenWindow(display::kForm1Design);

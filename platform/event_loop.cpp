@@ -54,7 +54,7 @@ const PeriodicTimer* EventLoop::Sleep(EventSource& source) {
     if (timer != nullptr) {
         fds[count++] = {timer->Fd(), POLLIN, 0};
     }
-    if (poll(fds.data(), count, -1 /* no timeout */) < 0) {
+    if (poll(fds.data(), count, static_cast<int>(source.SleepLimit().count())) < 0) {
         const int error = errno;
         source.Woken(false);
         if (error == EINTR) {

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+inline constexpr std::chrono::milliseconds kNoSleepLimit{-1};
+
 // What a window system's connection does for the loop.
 class EventSource {
   public:
@@ -31,8 +33,11 @@ class EventSource {
     // when events have been read already that the descriptor will not
     // announce again: the loop dispatches them first.
     virtual bool PrepareToSleep() = 0;
+    // How long the next sleep may last at most; kNoSleepLimit lets it last
+    // until the descriptor or the timer wakes the loop.
+    virtual std::chrono::milliseconds SleepLimit() const { return kNoSleepLimit; }
     // After the sleep that PrepareToSleep allowed, whether the descriptor
-    // became readable.
+    // became readable (not when the sleep reached its limit).
     virtual void Woken(bool readable) = 0;
     // Sends what was written, as the loop ends.
     virtual void Flush() = 0;

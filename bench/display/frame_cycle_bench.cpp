@@ -42,6 +42,7 @@
 #include "bench/display/minimal_frame.h"
 #include "bench/display/x_traffic.h"
 #include "display/main_window.h"
+#include "platform/x11/protocol_names.h"
 #include "tests/support/weston.h"
 #include "tests/support/x_server.h"
 
@@ -426,7 +427,7 @@ void PrintKinds(const std::string& name, const std::vector<FrameCost>& rounds) {
         if (sum == 0) {
             continue;
         }
-        const char* kind = bench::RequestName(static_cast<std::uint8_t>(op));
+        const char* kind = platform::x11::RequestName(static_cast<std::uint8_t>(op));
         const std::string label = kind != nullptr ? kind : "opcode " + std::to_string(op);
         std::printf(" %s %.2f", label.c_str(), sum / static_cast<double>(rounds.size()));
     }

@@ -104,33 +104,6 @@ XTraffic StopCountingX() {
     return traffic;
 }
 
-const char* RequestName(std::uint8_t opcode) {
-    switch (opcode) {
-        case 18:
-            return "ChangeProperty";
-        case 43:
-            return "GetInputFocus";
-        case 53:
-            return "CreatePixmap";
-        case 55:
-            return "CreateGC";
-        case 56:
-            return "ChangeGC";
-        case 62:
-            return "CopyArea";
-        case 64:
-            return "PolyPoint";
-        case 68:
-            return "PolyArc";
-        case 70:
-            return "PolyFillRectangle";
-        case 73:
-            return "GetImage";
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace bench
 
 // The stand-ins, passing every call on to the kernel as it is.

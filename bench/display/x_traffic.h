@@ -22,8 +22,4 @@ struct XTraffic {
 void StartCountingX();
 XTraffic StopCountingX();
 
-// A short name of a core request ("PolyArc"), or nullptr for one this
-// program has no name for.
-const char* RequestName(std::uint8_t opcode);
-
 }  // namespace bench

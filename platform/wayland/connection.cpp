@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -17,6 +18,11 @@ namespace {
 // scale (needed), 3 the release request (used where offered).
 constexpr std::uint32_t kCompositorVersion = 4;
 constexpr std::uint32_t kOutputVersion = 3;
+// How long a compositor that took the connection may leave the first round
+// trip unanswered before it counts as none. A compositor answers in
+// milliseconds even on a loaded machine; one that is stopped or stuck never
+// does, and the program would wait for ever.
+constexpr std::chrono::seconds kFirstAnswer{5};
 
 std::string SocketName() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -62,8 +68,8 @@ std::unique_ptr<Connection> Connection::Open(std::string& problem) {
         return nullptr;
     }
     std::unique_ptr<Connection> connection(new Connection(display, name));
-    connection->Roundtrip();  // the globals
-    connection->Roundtrip();  // the outputs' scales
+    connection->FirstRoundtrip();  // the globals
+    connection->Roundtrip();       // the outputs' scales
     if (!connection->compositor_) {
         throw Error("the Wayland compositor at " + name + " lacks wl_compositor version " +
                     std::to_string(kCompositorVersion));
@@ -129,13 +135,22 @@ void Connection::AddOutput(std::uint32_t name, std::uint32_t version) {
     outputs_.push_back(std::move(output));
 }
 
-int Connection::ScaleOf(const wl_output* output) const {
+std::optional<std::uint32_t> Connection::OutputName(const wl_output* output) const {
     for (const auto& o : outputs_) {
-        if (o->Proxy.get() == output) {
+        if (output != nullptr && o->Proxy.get() == output) {
+            return o->Name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> Connection::ScaleOf(std::uint32_t name) const {
+    for (const auto& o : outputs_) {
+        if (o->Name == name) {
             return o->Scale;
         }
     }
-    return 1;
+    return std::nullopt;
 }
 
 int Connection::LargestScale() const {
@@ -171,16 +186,83 @@ void Connection::Roundtrip() const {
     }
 }
 
-void Connection::Lost() const {
-    const int error = wl_display_get_error(display_);
-    std::string why = error != 0 ? std::strerror(error) : "the connection broke";
-    if (error == EPROTO) {
-        why = "protocol error";
-        if (!LibraryLog::Last().empty()) {
-            why += " (" + LibraryLog::Last() + ")";
+// wl_display_roundtrip, with a deadline for the answer.
+void Connection::FirstRoundtrip() const {
+    bool answered = false;
+    static constexpr wl_callback_listener kListener{
+        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
+    const Owned<wl_callback> callback(wl_display_sync(display_));
+    wl_callback_add_listener(callback.get(), &kListener, &answered);
+    const auto end = std::chrono::steady_clock::now() + kFirstAnswer;
+    while (!answered) {
+        Flush();
+        if (wl_display_prepare_read(display_) != 0) {
+            if (wl_display_dispatch_pending(display_) < 0) {
+                Lost();
+            }
+            continue;
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
+        const int pollError = errno;
+        if (ready <= 0) {
+            wl_display_cancel_read(display_);
+            if (ready < 0 && pollError == EINTR) {
+                continue;
+            }
+            throw ConnectionLost(
+                name_, ready == 0
+                           ? "no answer within " + std::to_string(kFirstAnswer.count()) + " seconds"
+                           : std::string(std::strerror(pollError)));
+        }
+        if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
+            Lost();
         }
     }
-    throw Error("lost the connection to the Wayland compositor at " + name_ + ": " + why);
+}
+
+// A compositor that ends a client for a protocol error sends the error
+// first and then hangs up; a write may fail on the closed socket before the
+// error has been read. Everything that has come is already in the socket,
+// so nothing is waited for.
+void Connection::ReadWhatIsLeft() const {
+    while (wl_display_get_error(display_) == 0) {
+        if (wl_display_prepare_read(display_) != 0) {
+            if (wl_display_dispatch_pending(display_) < 0) {
+                return;
+            }
+            continue;
+        }
+        pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+        if (poll(&p, 1, 0 /* no waiting */) <= 0) {
+            wl_display_cancel_read(display_);
+            return;
+        }
+        if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
+            return;
+        }
+    }
+}
+
+// libwayland's own text names protocol errors, messages it cannot read and
+// requests it could not send; the error code it keeps says less: EPROTO for
+// most protocol errors, EINVAL or ENOMEM for those about wl_display itself,
+// and for a message it cannot read whatever errno was at the time.
+void Connection::Lost() const {
+    ReadWhatIsLeft();
+    const int error = wl_display_get_error(display_);
+    const std::string& message = LibraryLog::Last();
+    std::string why;
+    if (error == EPROTO) {
+        why = message.empty() ? "protocol error" : "protocol error (" + message + ")";
+    } else if (!message.empty()) {
+        why = message;
+    } else {
+        why = error != 0 ? std::strerror(error) : "the connection broke";
+    }
+    throw ConnectionLost(name_, why);
 }
 
 }  // namespace platform::wayland

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +13,26 @@
 
 #include "platform/wayland/library_log.h"
 #include "platform/wayland/proxy.h"
+#include "platform/window_system.h"
 
 namespace platform::wayland {
+
+// The connection to the compositor broke, or the compositor did not answer.
+class ConnectionLost : public Error {
+  public:
+    ConnectionLost(std::string socket, std::string why)
+        : Error("lost the connection to the Wayland compositor at " + socket + ": " + why),
+          socket_(std::move(socket)),
+          why_(std::move(why)) {}
+    const std::string& Socket() const { return socket_; }
+    // What went wrong, in a few words: libwayland's own where it names it
+    // (a protocol error, a message it cannot read), otherwise the system's.
+    const std::string& Why() const { return why_; }
+
+  private:
+    std::string socket_;
+    std::string why_;
+};
 
 class Connection;
 
@@ -29,8 +48,10 @@ class Connection {
   public:
     // Connects to the compositor that WAYLAND_DISPLAY names (or the default
     // socket) and binds its globals. Returns nullptr, with the reason in
-    // problem, when no compositor answers; throws Error when one answers but
-    // lacks what the window needs.
+    // problem, when nobody listens on the socket; throws ConnectionLost when
+    // the connection breaks or its first round trip goes unanswered for a
+    // few seconds, and Error when the compositor answers but lacks what the
+    // window needs.
     static std::unique_ptr<Connection> Open(std::string& problem);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -44,8 +65,13 @@ class Connection {
     // The socket's name, for messages.
     const std::string& Name() const { return name_; }
 
-    // The scale of an output, 1 if it is not known; the largest of all.
-    int ScaleOf(const wl_output* output) const;
+    // The name of the global of one of the outputs bound here; none for a
+    // proxy that is not one of them (libraries bind outputs of their own),
+    // or null, which libwayland hands over for an output released already.
+    std::optional<std::uint32_t> OutputName(const wl_output* output) const;
+    // The scale of an output by the name of its global; none once the
+    // compositor has removed it. The largest of all.
+    std::optional<int> ScaleOf(std::uint32_t name) const;
     int LargestScale() const;
     // Whether an output's scale changed since the last call.
     bool TakeScaleChange() { return std::exchange(scaleChanged_, false); }
@@ -56,6 +82,9 @@ class Connection {
     void Flush() const;
     // Runs a round trip: everything sent is handled and answered.
     void Roundtrip() const;
+    // Reads and handles what the compositor sent before the connection
+    // broke, which may name the reason, and throws ConnectionLost with it.
+    // Not while a read is prepared (wl_display_prepare_read).
     [[noreturn]] void Lost() const;
 
   private:
@@ -64,6 +93,8 @@ class Connection {
                        std::uint32_t version);
     static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
     void AddOutput(std::uint32_t name, std::uint32_t version);
+    void FirstRoundtrip() const;
+    void ReadWhatIsLeft() const;
 
     LibraryLog log_;  // while the connection lives, closing included
     wl_display* display_;

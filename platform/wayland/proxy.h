@@ -11,6 +11,7 @@
 namespace platform::wayland {
 
 inline void DestroyProxy(wl_registry* p) { wl_registry_destroy(p); }
+inline void DestroyProxy(wl_callback* p) { wl_callback_destroy(p); }
 inline void DestroyProxy(wl_compositor* p) { wl_compositor_destroy(p); }
 inline void DestroyProxy(wl_shm* p) { wl_shm_destroy(p); }
 inline void DestroyProxy(wl_shm_pool* p) { wl_shm_pool_destroy(p); }

@@ -4,18 +4,15 @@
 #include "platform/wayland/scale.h"
 
 #include <algorithm>
-#include <cstddef>
 
 namespace platform::wayland {
 namespace {
 
-constexpr std::size_t kMaxOutputsEntered = 8;
 constexpr int kMaxScale = 16 * SurfaceScale::kUnit;  // beyond any screen; keeps sizes in range
 
 }  // namespace
 
 SurfaceScale::SurfaceScale(Connection& connection, wl_surface* surface) : connection_(connection) {
-    entered_.reserve(kMaxOutputsEntered);
     static constexpr wl_surface_listener kSurfaceListener{Enter, Leave};
     wl_surface_add_listener(surface, &kSurfaceListener, this);
 
@@ -32,6 +29,8 @@ bool SurfaceScale::Update() {
     if (!connection_.TakeScaleChange()) {
         return false;
     }
+    // An output the compositor removed sends no leave: it goes here.
+    std::erase_if(entered_, [&](std::uint32_t name) { return !connection_.ScaleOf(name); });
     const int scale = Compute();
     if (scale == current_) {
         return false;
@@ -42,16 +41,20 @@ bool SurfaceScale::Update() {
 
 void SurfaceScale::Enter(void* data, wl_surface*, wl_output* output) {
     auto* self = static_cast<SurfaceScale*>(data);
-    if (self->entered_.size() < kMaxOutputsEntered) {
-        self->entered_.push_back(output);
+    const auto name = self->connection_.OutputName(output);
+    if (name &&
+        std::find(self->entered_.begin(), self->entered_.end(), *name) == self->entered_.end()) {
+        self->entered_.push_back(*name);
+        self->connection_.NoteScaleChange();
     }
-    self->connection_.NoteScaleChange();
 }
 
 void SurfaceScale::Leave(void* data, wl_surface*, wl_output* output) {
     auto* self = static_cast<SurfaceScale*>(data);
-    std::erase(self->entered_, output);
-    self->connection_.NoteScaleChange();
+    if (const auto name = self->connection_.OutputName(output)) {
+        std::erase(self->entered_, *name);
+        self->connection_.NoteScaleChange();
+    }
 }
 
 void SurfaceScale::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
@@ -68,8 +71,8 @@ int SurfaceScale::Compute() const {
         return preferred_;
     }
     int scale = entered_.empty() ? connection_.LargestScale() : 1;
-    for (const wl_output* output : entered_) {
-        scale = std::max(scale, connection_.ScaleOf(output));
+    for (const std::uint32_t name : entered_) {
+        scale = std::max(scale, connection_.ScaleOf(name).value_or(1));
     }
     return scale * kUnit;
 }

@@ -51,7 +51,9 @@ class SurfaceScale {
     Owned<wp_fractional_scale_v1> fractional_;
     int preferred_ = 0;  // in 120ths, once the compositor has said
     int current_ = kUnit;
-    std::vector<wl_output*> entered_;
+    // The outputs the surface is on, by the names of their globals: a
+    // proxy may be gone before the surface hears that it left.
+    std::vector<std::uint32_t> entered_;
 };
 
 }  // namespace platform::wayland

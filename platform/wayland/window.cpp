@@ -204,19 +204,12 @@ bool WaylandWindow::DispatchOne() {
 }
 
 // libwayland's read protocol: the queue must be empty before the socket is
-// read, or its events would wait for the next wake-up.
+// read, or its events would wait for the next wake-up. The flush comes
+// first: a connection found lost reads what the compositor said before it
+// hung up, which it cannot while a read is prepared.
 bool WaylandWindow::PrepareToSleep() {
-    wl_display* display = connection_->Display();
-    if (wl_display_prepare_read(display) != 0) {
-        return false;
-    }
-    try {
-        connection_->Flush();
-    } catch (...) {
-        wl_display_cancel_read(display);
-        throw;
-    }
-    return true;
+    connection_->Flush();
+    return wl_display_prepare_read(connection_->Display()) == 0;
 }
 
 void WaylandWindow::Woken(bool readable) {
@@ -233,11 +226,18 @@ void WaylandWindow::Woken(bool readable) {
 namespace platform {
 
 std::unique_ptr<Window> OpenWaylandWindow(const WindowDesign& design, std::string& problem) {
-    auto connection = wayland::Connection::Open(problem);
-    if (!connection) {
+    // Until the window is shown, a compositor that breaks off the connection
+    // or does not answer is as good as none, and X is tried instead.
+    try {
+        auto connection = wayland::Connection::Open(problem);
+        if (!connection) {
+            return nullptr;
+        }
+        return std::make_unique<wayland::WaylandWindow>(std::move(connection), design);
+    } catch (const wayland::ConnectionLost& lost) {
+        problem = "no Wayland compositor at " + lost.Socket() + " (" + lost.Why() + ")";
         return nullptr;
     }
-    return std::make_unique<wayland::WaylandWindow>(std::move(connection), design);
 }
 
 }  // namespace platform

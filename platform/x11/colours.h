@@ -1,6 +1,7 @@
 // Colours as pixel values of the screen's visual: worked out from its channel
-// masks where it has them (TrueColor, DirectColor), taken from the screen's
-// colormap where it has none (PseudoColor, StaticColor, the grey visuals).
+// masks where they fix the colours (TrueColor), taken from the screen's
+// colormap where it decides them (DirectColor, PseudoColor, StaticColor, the
+// grey visuals).
 #pragma once
 
 #include <cstdint>
@@ -25,21 +26,36 @@ class Colours {
     // Gives back to the colormap what was taken from it.
     ~Colours();
 
-    // Without masks, each colour is allocated read-only (shared with any
-    // client that has the same) the first time it is asked for: a round trip
-    // for each of the handful the program draws with, none later. Throws
-    // Error naming the colour when the colormap has no room left for it.
+    // Through the colormap, black and white are the screen's own, which
+    // every colormap holds; any other colour is allocated read-only (shared
+    // with any client that has the same) the first time it is asked for: a
+    // round trip for each of the handful the program draws with, none later.
+    // When the colormap has no room left, the nearest colour it holds
+    // stands in.
     std::uint32_t Pixel(Rgb colour);
 
-    // The colours of pixels read back from the server; without masks the
-    // colormap is asked, once for all of them.
+    // The colours of pixels read back from the server; through the colormap
+    // it is asked, once for all of them.
     std::vector<Rgb> Decode(std::span<const std::uint32_t> pixels) const;
 
   private:
+    std::uint32_t Nearest(Rgb colour) const;
+
     xcb_connection_t* connection_;
     xcb_colormap_t colormap_;
-    std::optional<PixelFormat> format_;                     // when the visual has masks
-    std::vector<std::pair<Rgb, std::uint32_t>> allocated_;  // otherwise
+    std::uint32_t blackPixel_, whitePixel_;
+    std::optional<PixelFormat> format_;  // TrueColor
+    // Otherwise: the visual's masks (DirectColor) and the cells of each
+    // channel's map, or of its one map.
+    PixelFormat directFormat_;
+    bool direct_ = false;
+    std::uint16_t cells_ = 0;
+    struct Known {
+        Rgb Colour;
+        std::uint32_t Pixel;
+        bool Allocated;  // to be freed; a colour only near it is not
+    };
+    std::vector<Known> known_;
 };
 
 }  // namespace platform::x11

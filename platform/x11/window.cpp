@@ -8,12 +8,19 @@
 #include "platform/backends.h"
 #include "platform/twips.h"
 #include "platform/x11/density.h"
+#include "platform/x11/errors.h"
 #include "platform/x11/properties.h"
 
 namespace platform::x11 {
 namespace {
 
 constexpr int kMaxWindowSide = 65535;  // pixels; X sizes are unsigned 16-bit
+// How long the window may wait for a window manager that has taken it over
+// neither to show it nor to take it in (WM_STATE) before it is mapped again.
+// openbox 3.6 can miss a map request that comes while it starts: the request
+// waits, read but not handled, in openbox's own queue until some other event
+// wakes it; a second request does.
+constexpr std::chrono::milliseconds kMapAgain{500};
 
 // The designed client size, at least a pixel a side.
 Rect DesignedClient(const WindowDesign& design, double dpi) {
@@ -126,12 +133,31 @@ bool X11Window::PrepareToSleep() {
     return !queued_;
 }
 
+// Until the window is first shown, a window manager that missed the map
+// request is asked again now and then.
+std::chrono::milliseconds X11Window::SleepLimit() const {
+    return mapped_ ? kNoSleepLimit : kMapAgain;
+}
+
+void X11Window::Woken(bool readable) {
+    if (!mapped_ && !readable) {
+        MapAgain();
+    }
+}
+
 // ---- Events -------------------------------------------------------------------
 
+// An error about one of the program's own resources means that another
+// client freed it: what the window is drawn from is gone, and every frame
+// would fail the same way. The program ends, as a client of Xlib's default
+// error handler would; other errors are reported and the frames go on.
 void X11Window::OnError(const xcb_generic_event_t& event) {
     const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
-    static_cast<void>(std::fprintf(stderr, "%s: X error %u on request %u.%u\n", name_.c_str(),
-                                   error.error_code, error.major_code, error.minor_code));
+    if (OwnResourceGone(*xcb_get_setup(connection_->Get()), error)) {
+        throw Error(DescribeError(error) + ": one of the window's own resources is gone");
+    }
+    static_cast<void>(
+        std::fprintf(stderr, "%s: %s\n", name_.c_str(), DescribeError(error).c_str()));
 }
 
 void X11Window::OnExpose(const xcb_generic_event_t& event) {
@@ -176,13 +202,28 @@ void X11Window::OnMap(const xcb_generic_event_t& event) {
 
 bool X11Window::Iconic() const {
     constexpr std::uint32_t kIconicState = 3;  // ICCCM 4.1.3.1
+    return WmState() == kIconicState;
+}
+
+// What the window manager set WM_STATE to; none before it took the window in.
+std::optional<std::uint32_t> X11Window::WmState() const {
     xcb_connection_t* c = connection_->Get();
     const xcb_atom_t state = connection_->Atom(kWmState);
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window_.Get(), state, state, 0, 1 /* the state only */),
         nullptr));
-    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4 &&
-           *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == kIconicState;
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+        return std::nullopt;
+    }
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+// Not yet shown: a window manager that has taken the window in decides when
+// to show it (it may start it minimised), one that has not is asked again.
+void X11Window::MapAgain() {
+    if (!WmState()) {
+        xcb_map_window(connection_->Get(), window_.Get());
+    }
 }
 
 // Another client destroyed the window (as xkill does): there is nothing left

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,7 +67,8 @@ class X11Window final : public LayeredWindow {
     int Fd() const override { return xcb_get_file_descriptor(connection_->Get()); }
     bool DispatchOne() override;
     bool PrepareToSleep() override;
-    void Woken(bool /* readable */) override {}
+    std::chrono::milliseconds SleepLimit() const override;
+    void Woken(bool readable) override;
     void Flush() override { xcb_flush(connection_->Get()); }
 
     void OnError(const xcb_generic_event_t& event);
@@ -74,6 +77,8 @@ class X11Window final : public LayeredWindow {
     void OnUnmap(const xcb_generic_event_t& event);
     void OnMap(const xcb_generic_event_t& event);
     bool Iconic() const;
+    std::optional<std::uint32_t> WmState() const;
+    void MapAgain();
     void OnDestroy(const xcb_generic_event_t& event);
     void OnClientMessage(const xcb_generic_event_t& event);
 

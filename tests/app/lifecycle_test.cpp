@@ -2,10 +2,8 @@
 // environment, started with no display to be had, and losing its display.
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -145,35 +143,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, ProgramStartFaultTest, testing::ValuesIn(kStart
                          [](const testing::TestParamInfo<StartFault>& param) {
                              return std::string(param.param.Name);
                          });
-
-// On a screen whose colours come from a colormap, one that another client
-// has filled leaves the program without its colours: it says so and ends,
-// rather than drawing everything in whatever pixel it can get.
-TEST(ProgramLifeTest, ExitsWithOneLineWhenTheColormapIsFull) {
-    XServer server({.Depth = 8});
-    const testsupport::XClient hog(server.Display());
-    xcb_connection_t* c = hog.Connection();
-    const xcb_colormap_t colormap =
-        xcb_setup_roots_iterator(xcb_get_setup(c)).data->default_colormap;
-    // Every free cell, writable, so no colour can be shared with it.
-    std::uint16_t taken = 0;
-    for (std::uint16_t cells = 256; cells > 0 && taken == 0; --cells) {
-        const std::unique_ptr<xcb_alloc_color_cells_reply_t, decltype(&std::free)> reply(
-            xcb_alloc_color_cells_reply(c, xcb_alloc_color_cells(c, 0, colormap, cells, 0),
-                                        nullptr),
-            &std::free);
-        taken = reply ? cells : 0;
-    }
-    ASSERT_GT(taken, 0);
-
-    testsupport::Process program({testsupport::ProgramPath()}, {{"DISPLAY", server.Display()}});
-    const auto status = program.Wait(std::chrono::seconds(5));
-    ASSERT_TRUE(status) << "still running: " << program.Output();
-    EXPECT_EQ(*status, 1);
-    const std::string output = program.Output();
-    EXPECT_TRUE(OneLine(output)) << output;
-    EXPECT_EQ(output.rfind("gravity: could not allocate the colour #", 0), 0U) << output;
-}
 
 TEST(ProgramLifeTest, EndsAtOnceWithOneLineWhenTheServerDies) {
     XServer server;

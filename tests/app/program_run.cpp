@@ -3,12 +3,37 @@
 #include "tests/app/program_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace apptest {
-ProgramRun::ProgramRun(const testsupport::XServer& server, const Environment& env)
-    : process_({testsupport::ProgramPath()},
+std::vector<std::string> ProgramCommand(const std::string& before, const std::string& after) {
+    if (before.empty() && after.empty()) {
+        return {testsupport::ProgramPath()};
+    }
+    return {"sh", "-c", "exec " + before + " \"$0\" " + after, testsupport::ProgramPath()};
+}
+
+std::string Closing(const std::string& descriptors) {
+    std::string redirections;
+    for (const char fd : descriptors) {
+        redirections += fd == '0' ? " <&-" : std::string(" ") + fd + ">&-";
+    }
+    return redirections;
+}
+
+std::string OpenOn(pid_t pid, int fd) {
+    std::array<char, 256> target{};
+    const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), target.data(), target.size() - 1);
+    return length > 0 ? std::string(target.data(), static_cast<std::size_t>(length)) : "";
+}
+
+ProgramRun::ProgramRun(const testsupport::XServer& server, const Environment& env,
+                       const std::vector<std::string>& command)
+    : process_(command,
                [&] {
                    Environment all = env;
                    all.emplace("DISPLAY", server.Display());      // unless env sets it

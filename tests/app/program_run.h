@@ -8,6 +8,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -29,11 +30,26 @@ inline const std::regex& FrameRateCaption() {
     return pattern;
 }
 
+// The command that runs the built program; through the shell when it is to
+// run under another command (before: "prlimit --fsize=4096") or with
+// redirections (after: "2>&-").
+std::vector<std::string> ProgramCommand(const std::string& before = {},
+                                        const std::string& after = {});
+
+// The shell's redirections that close the standard streams given by their
+// descriptors ("012": all three).
+std::string Closing(const std::string& descriptors);
+// What a process's descriptor is open on ("/dev/null", "socket:[123]");
+// empty when it is not open.
+std::string OpenOn(pid_t pid, int fd);
+
 class ProgramRun {
   public:
     // Starts the program on the server's display; env changes the test's
-    // environment further (std::nullopt removes a variable).
-    explicit ProgramRun(const testsupport::XServer& server, const Environment& env = {});
+    // environment further (std::nullopt removes a variable); command is the
+    // program's, as ProgramCommand makes it.
+    explicit ProgramRun(const testsupport::XServer& server, const Environment& env = {},
+                        const std::vector<std::string>& command = ProgramCommand());
 
     testsupport::Process& Process() { return process_; }
     const testsupport::XClient& Client() const { return client_; }

@@ -106,6 +106,9 @@ XServer::XServer(Options options) {
     if (!authorityFile_.empty()) {
         command.insert(command.end(), {"-auth", authorityFile_});
     }
+    if (options.VisualClass >= 0) {
+        command.insert(command.end(), {"-cc", std::to_string(options.VisualClass)});
+    }
     server_ = std::make_unique<Process>(command);
     close(fds[1]);
     try {

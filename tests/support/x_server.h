@@ -30,6 +30,9 @@ class XServer {
         // user refuses. No window manager then: it would be refused too.
         bool RequireCookie = false;
         int Depth = 24;  // bits per pixel of the screen's visual
+        // The class of the root visual, as Xvfb's -cc takes it (5 is
+        // DirectColor); -1 leaves Xvfb's own for the depth.
+        int VisualClass = -1;
     };
     XServer() : XServer(Options{}) {}
     explicit XServer(Options options);

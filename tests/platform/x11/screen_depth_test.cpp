@@ -140,10 +140,10 @@ TEST_P(ScreenDepthTest, WindowShowsTheColoursOfItsDesign) {
         << static_cast<int>(top[10].Blue);
 }
 
-// A colour that the colormap has no room for fails where it is drawn, not
-// when the drawing is sent: a surface that goes sends what it held back, and
-// a destructor must not throw.
-TEST(ColormapTest, ColourWithNoRoomFailsWhereItIsDrawn) {
+// A colour that the colormap has no room for is the nearest it holds,
+// found where it is drawn, not when the drawing is sent: a surface that goes
+// sends what it held back, and a destructor must not throw.
+TEST(ColormapTest, ColourWithNoRoomIsTheNearestWhereItIsDrawn) {
     testsupport::XServer server({.Depth = 8});
     const OnDisplay on(server.Display());
     const testsupport::XClient hog(server.Display());
@@ -162,7 +162,7 @@ TEST(ColormapTest, ColourWithNoRoomFailsWhereItIsDrawn) {
             break;
         }
     }
-    EXPECT_THROW(surface->DrawCircle(100, 100, 28, Rgb{1, 2, 3}), platform::Error);
+    EXPECT_NO_THROW(surface->DrawCircle(100, 100, 28, Rgb{1, 2, 3}));
     surface.reset();
 }
 

@@ -1,0 +1,247 @@
+// Faults a Wayland client survives or ends on with one clear line: closed
+// standard streams, a file-size limit below a window buffer, and sockets
+// where no sound compositor answers, with X to fall back on or not.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/program_run.h"
+#include "tests/support/weston.h"
+
+namespace {
+
+using testsupport::Eventually;
+using testsupport::Process;
+
+// A socket where the session's compositor should be, and something wrong
+// behind it: it takes the connection and closes it at once, never takes it
+// (the connection waits in its backlog, unanswered), takes it and sends an
+// event libwayland does not know, or sends a protocol error and hangs up
+// (then the program's first write may fail before it has read the error).
+class FakeCompositor {
+  public:
+    enum class Fault { ClosesAtOnce, NeverAnswers, UnknownEvent, ProtocolError };
+
+    explicit FakeCompositor(Fault fault) {
+        char path[] = "/tmp/gravity-test-runtime-XXXXXX";
+        if (mkdtemp(path) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        runtime_ = path;
+        listener_ = Listen(runtime_ + "/" + kSocket);
+        if (fault != Fault::NeverAnswers) {
+            thread_ = std::thread([this, fault] { Serve(fault); });
+        }
+    }
+    FakeCompositor(const FakeCompositor&) = delete;
+    FakeCompositor& operator=(const FakeCompositor&) = delete;
+    ~FakeCompositor() {
+        if (thread_.joinable()) {
+            close(Connect(runtime_ + "/" + kSocket));  // for an accept still waiting
+            thread_.join();
+        }
+        if (client_ >= 0) {
+            close(client_);
+        }
+        close(listener_);
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime_, ignored);
+    }
+
+    std::string Socket() const { return kSocket; }
+    apptest::Environment ClientEnvironment() const {
+        return {{"WAYLAND_DISPLAY", kSocket}, {"XDG_RUNTIME_DIR", runtime_}};
+    }
+
+  private:
+    static constexpr const char* kSocket = "gravity-test-fake";
+
+    static sockaddr_un Address(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        return address;
+    }
+    static int Listen(const std::string& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = Address(path);
+        if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(fd, 4) != 0) {
+            throw std::runtime_error("could not listen on " + path);
+        }
+        return fd;
+    }
+    static int Connect(const std::string& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = Address(path);
+        // The listener is there until the destructor has joined the thread.
+        static_cast<void>(
+            connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
+        return fd;
+    }
+
+    // An event of wl_display (object 1), which has two: error and delete_id.
+    // A message is the object's id, its size in bytes and its opcode in one
+    // word, and its arguments.
+    static std::vector<std::uint32_t> Message(std::uint32_t opcode,
+                                              const std::vector<std::uint32_t>& arguments) {
+        std::vector<std::uint32_t> words{1, 0};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        words[1] = static_cast<std::uint32_t>(words.size() * sizeof(std::uint32_t)) << 16U | opcode;
+        return words;
+    }
+    // wl_display.error for an invalid method on wl_display itself; the text
+    // is a string: its length with the closing zero, then its bytes padded
+    // to whole words.
+    static std::vector<std::uint32_t> ErrorEvent(std::string_view text) {
+        std::vector<std::uint32_t> arguments{1 /* object */, 1 /* invalid method */,
+                                             static_cast<std::uint32_t>(text.size() + 1)};
+        std::vector<std::uint32_t> words((text.size() + sizeof(std::uint32_t)) / 4, 0);
+        std::memcpy(words.data(), text.data(), text.size());
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        return Message(0, arguments);
+    }
+
+    void Serve(Fault fault) {
+        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fault == Fault::ClosesAtOnce) {
+            close(client);
+            return;
+        }
+        const std::vector<std::uint32_t> message =
+            fault == Fault::UnknownEvent ? Message(5, {}) : ErrorEvent("illegal!");
+        const auto size = static_cast<ssize_t>(message.size() * sizeof(std::uint32_t));
+        if (write(client, message.data(), message.size() * sizeof(std::uint32_t)) != size ||
+            fault == Fault::ProtocolError) {
+            close(client);  // a failed write shows in the program's line
+            return;
+        }
+        client_ = client;  // open until the test ends
+    }
+
+    std::string runtime_;
+    int listener_ = -1;
+    int client_ = -1;
+    std::thread thread_;
+};
+
+bool AnyFrameRate(const std::vector<std::string>& titles) {
+    return std::any_of(titles.begin(), titles.end(), [](const std::string& t) {
+        return std::regex_match(t, apptest::FrameRateCaption());
+    });
+}
+
+struct WaylandFault {
+    const char* Name;
+    std::optional<FakeCompositor::Fault> Socket;  // none: weston
+    bool XDisplay;                                // DISPLAY names a private X server
+    const char* Closed;                           // the standard streams it starts without
+    const char* Under;                            // the command it runs under
+    enum class Where { Wayland, X, Nowhere } Window;
+    const char* Line;  // the one line it ends with, the socket's name for SOCKET
+};
+
+using Fault = FakeCompositor::Fault;
+using Where = WaylandFault::Where;
+
+const WaylandFault kWaylandFaults[] = {
+    {"StandardErrorClosed", std::nullopt, false, "2", "", Where::Wayland, nullptr},
+    {"StandardStreamsClosed", std::nullopt, false, "012", "", Where::Wayland, nullptr},
+    {"FileSizeLimitBelowAWindowBuffer", std::nullopt, false, "", "prlimit --fsize=1048576",
+     Where::Nowhere,
+     "gravity: could not make a window buffer of [0-9]+ x [0-9]+ pixels: ftruncate: File too "
+     "large\n"},
+    {"SocketClosesAtOnce", Fault::ClosesAtOnce, true, "", "", Where::X, nullptr},
+    {"SocketNeverAnswers", Fault::NeverAnswers, true, "", "", Where::X, nullptr},
+    {"SocketNeverAnswersAndNoX", Fault::NeverAnswers, false, "", "", Where::Nowhere,
+     "gravity: cannot open a window: no Wayland compositor at SOCKET \\(no answer within 5 "
+     "seconds\\) "
+     "and cannot open display: DISPLAY is not set\n"},
+    {"UnknownEvent", Fault::UnknownEvent, false, "", "", Where::Nowhere,
+     "gravity: cannot open a window: no Wayland compositor at SOCKET \\(interface 'wl_display' has "
+     "no "
+     "event 5\\) and cannot open display: DISPLAY is not set\n"},
+    {"ProtocolErrorAndHangUp", Fault::ProtocolError, false, "", "", Where::Nowhere,
+     "gravity: cannot open a window: no Wayland compositor at SOCKET \\(wl_display@1: error 1: "
+     "illegal!\\) and cannot open display: DISPLAY is not set\n"},
+};
+
+void PrintTo(const WaylandFault& fault, std::ostream* out) { *out << fault.Name; }
+
+class ProgramWaylandFaultTest : public testing::TestWithParam<WaylandFault> {};
+
+TEST_P(ProgramWaylandFaultTest, RunsOnWhereItShouldOrEndsWithOneLine) {
+    const WaylandFault& fault = GetParam();
+    std::optional<testsupport::Weston> weston;
+    std::optional<testsupport::ProtocolLog> log;
+    std::optional<FakeCompositor> fake;
+    std::optional<testsupport::XServer> x;
+    apptest::Environment env;
+    std::string socket;
+    if (fault.Socket) {
+        fake.emplace(*fault.Socket);
+        env = fake->ClientEnvironment();
+        socket = fake->Socket();
+    } else {
+        weston.emplace();
+        log.emplace(*weston);
+        const auto client = weston->ClientEnvironment();
+        env.insert(client.begin(), client.end());
+        socket = weston->Socket();
+    }
+    env["DISPLAY"] = std::nullopt;
+    if (fault.XDisplay) {
+        x.emplace();
+        env["DISPLAY"] = x->Display();
+    }
+    const auto command = apptest::ProgramCommand(fault.Under, apptest::Closing(fault.Closed));
+
+    if (fault.Window == Where::X) {
+        apptest::ProgramRun program(*x, env, command);
+        EXPECT_TRUE(program.Shown()) << program.Process().Output();
+        EXPECT_EQ(program.Process().Output(), "");
+        return;
+    }
+    Process program(command, env);
+    if (fault.Window == Where::Nowhere) {
+        const auto status = program.Wait(apptest::kStartDeadline);
+        ASSERT_TRUE(status) << "still running: " << program.Output();
+        EXPECT_EQ(*status, 1);
+        const std::string line = std::regex_replace(fault.Line, std::regex("SOCKET"), socket);
+        EXPECT_TRUE(std::regex_match(program.Output(), std::regex(line))) << program.Output();
+        return;
+    }
+    // Frames, shown in the title the compositor gets, go on.
+    ASSERT_TRUE(Eventually([&] { return AnyFrameRate(log->Titles()); }, apptest::kStartDeadline))
+        << program.Output();
+    const auto before = log->Titles().size();
+    EXPECT_TRUE(Eventually([&] { return log->Titles().size() > before + 10; }));
+    for (const char fd : std::string(fault.Closed)) {
+        EXPECT_EQ(apptest::OpenOn(program.Pid(), fd - '0'), "/dev/null") << "descriptor " << fd;
+    }
+    EXPECT_TRUE(program.Running()) << program.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProgramWaylandFaultTest, testing::ValuesIn(kWaylandFaults),
+                         [](const testing::TestParamInfo<WaylandFault>& param) {
+                             return std::string(param.param.Name);
+                         });
+
+}  // namespace
