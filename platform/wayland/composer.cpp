@@ -23,7 +23,7 @@ void Composer::Fill(const Rect& to, Rgb colour) {
 }
 
 void Composer::Copy(const Layer& from, int fromX, int fromY, const Rect& to) {
-    target_->Copy(WaylandSurface::PixelsOf(from), fromX, fromY, to);
+    WaylandSurface::PixelsOf(from).CopyInto(*target_, fromX, fromY, to);
     changes_.Add(to, layers_.Client());
 }
 

@@ -51,12 +51,12 @@ void WaylandSurface::DrawCircle(float x, float y, float radius, Rgb colour) {
     if (!circle) {
         return;
     }
-    image_.Span().DrawCircle(*circle, Encode(colour));
+    image_.DrawCircle(*circle, Encode(colour));
     layers_.Drawn(layer_, *circle, colour);
 }
 
-const PixelSpan& WaylandSurface::PixelsOf(const Layer& layer) {
-    return reinterpret_cast<const WaylandSurface*>(layer.Handle)->image_.Span();
+const TiledImage& WaylandSurface::PixelsOf(const Layer& layer) {
+    return reinterpret_cast<const WaylandSurface*>(layer.Handle)->image_;
 }
 
 }  // namespace platform::wayland
