@@ -44,7 +44,7 @@ void TiledImage::GiveBackBlankTiles(Rect area) {
     for (int row = area.Y >> kTileShift; row <= (area.Bottom() - 1) >> kTileShift; ++row) {
         for (int column = area.X >> kTileShift; column <= (area.Right() - 1) >> kTileShift;
              ++column) {
-            Slot& slot = tiles_[static_cast<std::size_t>(row * columns_ + column)];
+            Slot& slot = tiles_[Place(column, row, columns_)];
             if (slot && slot->Ink == 0) {
                 GiveBack(slot);
             }
@@ -109,8 +109,7 @@ void TiledImage::Resize(int width, int height, std::uint32_t background) {
     std::vector<Slot> tiles(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     for (int row = 0; row < std::min(rows, rows_); ++row) {
         for (int column = 0; column < std::min(columns, columns_); ++column) {
-            tiles[static_cast<std::size_t>(row * columns + column)] =
-                std::move(tiles_[static_cast<std::size_t>(row * columns_ + column)]);
+            tiles[Place(column, row, columns)] = std::move(tiles_[Place(column, row, columns_)]);
         }
     }
     tiles_ = std::move(tiles);  // the tiles left outside go with the old places
@@ -125,7 +124,7 @@ void TiledImage::Resize(int width, int height, std::uint32_t background) {
     std::size_t stored = 0;
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {
-            Slot& slot = tiles_[static_cast<std::size_t>(row * columns_ + column)];
+            Slot& slot = tiles_[Place(column, row, columns_)];
             if (!slot) {
                 continue;
             }

@@ -21,8 +21,8 @@ namespace platform::wayland {
 
 class TiledImage {
   public:
-    static constexpr int kTileShift = 6;
-    static constexpr int kTileSide = 1 << kTileShift;  // pixels: 16 KiB a tile
+    static constexpr int kTileShift = 5;
+    static constexpr int kTileSide = 1 << kTileShift;  // pixels: 4 KiB a tile
     static constexpr int kTilePixels = kTileSide * kTileSide;
 
     TiledImage() = default;
@@ -60,12 +60,16 @@ class TiledImage {
     using Slot = std::unique_ptr<Tile>;
 
     static int TilesFor(int pixels) { return (pixels + kTileSide - 1) >> kTileShift; }
+    // Where a tile lies in a row-by-row list of tiles this many columns wide.
+    static std::size_t Place(int column, int row, int columns) {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+               static_cast<std::size_t>(column);
+    }
+    // The slot of the tile that holds a pixel.
     const Slot& SlotAt(int x, int y) const {
-        return tiles_[static_cast<std::size_t>((y >> kTileShift) * columns_ + (x >> kTileShift))];
+        return tiles_[Place(x >> kTileShift, y >> kTileShift, columns_)];
     }
-    Slot& SlotAt(int x, int y) {
-        return tiles_[static_cast<std::size_t>((y >> kTileShift) * columns_ + (x >> kTileShift))];
-    }
+    Slot& SlotAt(int x, int y) { return tiles_[Place(x >> kTileShift, y >> kTileShift, columns_)]; }
     // A tile all of the background, from the pool when it has one.
     Slot Take();
     void GiveBack(Slot& slot);

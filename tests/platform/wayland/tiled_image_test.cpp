@@ -123,15 +123,21 @@ TEST_P(TiledImageTest, ReadsAsThePlainImageAndStoresOnlyInk) {
     EXPECT_EQ(tiled.PooledTiles(), c.Pooled);
 }
 
-constexpr Circle kInOneTile{10, 10, 40};
-constexpr Circle kAcrossFourTiles{40, 40, 50};  // 40..90 both ways, across the edges at 64
-constexpr Circle kCrossing{80, 30, 56};         // crosses it, and the next column of tiles
+// Places and sizes in tiles.
+constexpr int kSide = TiledImage::kTileSide;
+constexpr Size kImage{3 * kSide + kSide / 2, 2 * kSide + kSide / 3};  // edge tiles cut
+constexpr Circle kInOneTile{kSide / 8, kSide / 8, kSide * 5 / 8};
+constexpr Circle kAcrossFourTiles{kSide * 5 / 8, kSide * 5 / 8, kSide * 3 / 4};
+// Crosses the one across four tiles, and reaches the next column of tiles.
+constexpr Circle kCrossing{kSide * 5 / 4, kSide / 2, kSide * 7 / 8};
+constexpr Circle kInAnotherTile{2 * kSide + kSide / 8, kSide + kSide / 8, kSide / 2};
 
 // Twenty circles, each in a tile of its own, all drawn, then all erased.
 std::vector<Step> ManyDrawnAndErased() {
-    std::vector<Step> steps{Size{640, 128}};
+    std::vector<Step> steps{Size{10 * kSide, 2 * kSide}};
     for (int i = 0; i < 40; ++i) {
-        const Circle shape{(i % 10) * 64 + 4, (i / 10 % 2) * 64 + 4, 50};
+        const Circle shape{(i % 10) * kSide + kSide / 16, (i / 10 % 2) * kSide + kSide / 16,
+                           kSide * 3 / 4};
         if (i < 20) {
             steps.emplace_back(Draw{shape});
         } else {
@@ -144,61 +150,62 @@ std::vector<Step> ManyDrawnAndErased() {
 INSTANTIATE_TEST_SUITE_P(
     Steps, TiledImageTest,
     testing::Values(
-        Case{"NothingDrawnReadsAsBackground", {Size{130, 70, kGrey}}, 0},
-        Case{"DrawMakesTheTileItTouches", {Size{200, 150}, Draw{kInOneTile}}, 0},
-        Case{"EraseGivesTheTileBack", {Size{200, 150}, Draw{kInOneTile}, Erase{kInOneTile}}, 1},
-        Case{"EraseWhereNothingIsMakesNoTile", {Size{200, 150}, Erase{kInOneTile}}, 0},
-        Case{"DrawAcrossTileEdges", {Size{200, 150}, Draw{kAcrossFourTiles}}, 0},
-        Case{"EraseAcrossTileEdges",
-             {Size{200, 150}, Draw{kAcrossFourTiles}, Erase{kAcrossFourTiles}},
-             4},
+        Case{"NothingDrawnReadsAsBackground", {Size{2 * kSide + 2, kSide + 6, kGrey}}, 0},
+        Case{"DrawMakesTheTileItTouches", {kImage, Draw{kInOneTile}}, 0},
+        Case{"EraseGivesTheTileBack", {kImage, Draw{kInOneTile}, Erase{kInOneTile}}, 1},
+        Case{"EraseWhereNothingIsMakesNoTile", {kImage, Erase{kInOneTile}}, 0},
+        Case{"DrawAcrossTileEdges", {kImage, Draw{kAcrossFourTiles}}, 0},
+        Case{"EraseAcrossTileEdges", {kImage, Draw{kAcrossFourTiles}, Erase{kAcrossFourTiles}}, 4},
         Case{"TileFromThePoolIsReused",
-             {Size{200, 150}, Draw{kInOneTile}, Erase{kInOneTile}, Draw{{130, 80, 40}}},
+             {kImage, Draw{kInOneTile}, Erase{kInOneTile}, Draw{kInAnotherTile}},
              0},
         // The first erase also clears the second circle where they cross,
         // as on any picture; the second erase clears the rest.
         Case{"CrossingCirclesErased",
-             {Size{200, 150}, Draw{kAcrossFourTiles}, Draw{kCrossing}, Erase{kAcrossFourTiles},
+             {kImage, Draw{kAcrossFourTiles}, Draw{kCrossing}, Erase{kAcrossFourTiles},
               Erase{kCrossing}},
              6},
         Case{"CrossingCirclesHalfErased",
-             {Size{200, 150}, Draw{kAcrossFourTiles}, Draw{kCrossing}, Erase{kAcrossFourTiles}},
+             {kImage, Draw{kAcrossFourTiles}, Draw{kCrossing}, Erase{kAcrossFourTiles}},
              2},
-        Case{
-            "AnotherColourOverInk", {Size{200, 150}, Draw{kInOneTile}, Draw{kInOneTile, kGrey}}, 0},
+        Case{"AnotherColourOverInk", {kImage, Draw{kInOneTile}, Draw{kInOneTile, kGrey}}, 0},
         Case{"CirclesCutByTheEdges",
-             {Size{150, 100}, Draw{{-20, -20, 60}}, Draw{{120, 70, 60}}, Draw{{-30, 60, 90}}},
+             {Size{2 * kSide + kSide / 3, kSide + kSide / 2}, Draw{{-kSide / 3, -kSide / 3, kSide}},
+              Draw{{2 * kSide, kSide + kSide / 8, kSide}},
+              Draw{{-kSide / 2, kSide * 3 / 4, kSide * 3 / 2}}},
              0},
         Case{"CirclesCutByTheEdgesErased",
-             {Size{150, 100}, Draw{{-20, -20, 60}}, Draw{{120, 70, 60}}, Erase{{-20, -20, 60}},
-              Erase{{120, 70, 60}}},
-             3},
+             {Size{2 * kSide + kSide / 3, kSide + kSide / 2}, Draw{{-kSide / 3, -kSide / 3, kSide}},
+              Draw{{2 * kSide, kSide + kSide / 8, kSide}}, Erase{{-kSide / 3, -kSide / 3, kSide}},
+              Erase{{2 * kSide, kSide + kSide / 8, kSide}}},
+             2},
         Case{"ResizeSmallerDropsTilesOutside",
-             {Size{300, 300}, Draw{{200, 200, 50}}, Draw{kInOneTile}, Size{100, 100}},
+             {Size{5 * kSide, 5 * kSide}, Draw{{3 * kSide + kSide / 8, 3 * kSide, kSide * 3 / 4}},
+              Draw{kInOneTile}, Size{kSide * 3 / 2, kSide * 3 / 2}},
              0},
-        // Cut at 60, the circle's part beyond goes for good.
+        // The circle's part beyond the cut goes for good.
         Case{"ResizeAcrossATileThenBack",
-             {Size{200, 100}, Draw{{40, 10, 40}}, Size{60, 100}, Size{200, 100}},
+             {Size{3 * kSide, kSide * 3 / 2}, Draw{{kSide / 2, kSide / 8, kSide * 5 / 8}},
+              Size{kSide - kSide / 16, kSide * 3 / 2}, Size{3 * kSide, kSide * 3 / 2}},
              0},
         Case{"ResizeLeavesATileWithNothingInside",
-             {Size{200, 100}, Draw{{70, 10, 40}}, Size{68, 100}},
+             {Size{3 * kSide, kSide * 3 / 2}, Draw{{kSide + kSide / 8, kSide / 8, kSide / 2}},
+              Size{kSide + kSide / 16, kSide * 3 / 2}},
              1},
         Case{"ResizeLargerKeepsContent",
-             {Size{100, 100}, Draw{kAcrossFourTiles}, Size{300, 250}},
+             {Size{kSide * 3 / 2, kSide * 3 / 2}, Draw{kAcrossFourTiles}, Size{5 * kSide, 4 * kSide}},
              0},
         // What showed the old background keeps that colour, as a plain
         // image keeps its pixels; only what is new takes the new one.
         Case{"ResizeLargerInAnotherBackground",
-             {Size{100, 70}, Draw{kInOneTile}, Size{250, 150, kGrey}},
+             {Size{kSide * 3 / 2, kSide + kSide / 8}, Draw{kInOneTile}, Size{4 * kSide, 3 * kSide, kGrey}},
              0},
-        Case{"ResizeToNothingAndBack",
-             {Size{200, 150}, Draw{kAcrossFourTiles}, Size{0, 0}, Size{200, 150}},
-             0},
+        Case{"ResizeToNothingAndBack", {kImage, Draw{kAcrossFourTiles}, Size{0, 0}, kImage}, 0},
         Case{"ManyErasedPoolEveryTile", ManyDrawnAndErased(), 20},
         Case{"ShrinkTrimsThePool",
              [] {
                  std::vector<Step> steps = ManyDrawnAndErased();
-                 steps.emplace_back(Size{128, 64});
+                 steps.emplace_back(Size{2 * kSide, kSide});
                  return steps;
              }(),
              2}),
