@@ -135,8 +135,8 @@ for size in "${sizes[@]}"; do
       printf "  from %.0f frames in %.1f s (%.1f frames/s):\n", f, t1 - t0, f / (t1 - t0)
       printf "  CPU per frame: %.1f us (utime+stime), %.1f us (schedstat)\n",
              (c1 - c0) / hz * 1e6 / f, (n1 - n0) / 1e3 / f
-      printf "  allocations per frame: %.3f in the program'"'"'s own code, %.3f in all\n",
-             (o1 - o0) / f, (a1 - a0) / f
+      printf "  allocations per frame: %.3f in the program'"'"'s own code (%d in all those frames), %.3f in all\n",
+             (o1 - o0) / f, o1 - o0, (a1 - a0) / f
     }'
   echo "  resident, by where it lies:"
   echo "$parts"
