@@ -8,6 +8,11 @@
 # its timer, counted by a small library preloaded into it. Not part of the
 # tests.
 #
+# Then, where sway is installed, on a private headless sway (pixman) of
+# 3840 x 2160, whose window can be resized from outside: the resident memory
+# of the program filling the output, and after its window was made floating
+# and 960 x 540.
+#
 # Usage: scripts/measure-wayland.sh [PROGRAM [SIZE...]]
 #        (default build/release/app/gravity, sizes 1920x1080 3840x2160)
 # SECONDS_RUN (60) and SECONDS_WARM (10) set how long it runs and when
@@ -31,6 +36,8 @@ for tool in weston cc; do
 done
 
 work=$(mktemp -d)
+# sway refuses to run as root: it runs as nobody, in a directory of its own.
+sway_runtime=$(mktemp -d /tmp/gravity-measure-sway-XXXXXX)
 pids=()
 cleanup() {
   local i
@@ -38,7 +45,7 @@ cleanup() {
     kill "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
   done
-  rm -rf "$work"
+  rm -rf "$work" "$sway_runtime"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -148,3 +155,40 @@ for size in "${sizes[@]}"; do
   wait "${pids[-1]}" 2>/dev/null || true
   unset 'pids[${#pids[@]}-1]'
 done
+
+command -v sway >/dev/null && command -v swaymsg >/dev/null || exit 0
+[ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$sway_runtime"
+printf 'output HEADLESS-1 resolution 3840x2160\ndefault_border none\nxwayland disable\n' \
+  >"$sway_runtime/config"
+chmod 644 "$sway_runtime/config"
+as_nobody=()
+[ "$(id -u)" -ne 0 ] || as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+"${as_nobody[@]}" env -i XDG_RUNTIME_DIR="$sway_runtime" HOME="$sway_runtime" \
+  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+  sway -c "$sway_runtime/config" >"$work/sway.log" 2>&1 &
+pids+=($!)
+wait_for "sway" sh -c "ls '$sway_runtime'/sway-ipc.*.sock"
+export SWAYSOCK
+SWAYSOCK=$(ls "$sway_runtime"/sway-ipc.*.sock)
+socket=$(cd "$sway_runtime" && ls wayland-* | grep -v lock | head -n 1)
+
+XDG_RUNTIME_DIR=$sway_runtime WAYLAND_DISPLAY=$socket LC_ALL=C "$program" >"$work/gravity-sway.log" 2>&1 &
+gravity=$!
+pids+=($gravity)
+wait_for "the window on sway" sh -c "swaymsg -t get_tree | grep -q '\"app_id\": \"gravity\"'"
+sleep "$warm"
+alive "$gravity" gravity "$work/gravity-sway.log"
+before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$gravity/status")
+swaymsg '[app_id="gravity"] floating enable' >/dev/null
+wait_for "the window floating" sh -c "swaymsg -t get_tree | tr -d ' \n' | grep -q '\"floating_nodes\":\[{'"
+resized() {
+  swaymsg '[app_id="gravity"] resize set 960 540' >/dev/null
+  swaymsg -t get_tree | tr -d ' \n' | grep -q '"width":960,"height":540'
+}
+wait_for "the window at 960 x 540" resized
+sleep 3 # the buffers of the old size released, and given back
+alive "$gravity" gravity "$work/gravity-sway.log"
+after=$(awk '/^VmRSS:/ { print $2 }' "/proc/$gravity/status")
+awk -v b="$before" -v a="$after" 'BEGIN {
+  printf "sway 3840x2160: resident %.1f MiB filling the output, %.1f MiB at 960 x 540\n", b / 1024, a / 1024
+}'
