@@ -63,7 +63,7 @@ class BufferPool {
     // one handed over most recently, which misses the least; made if there
     // is none. nullptr when the compositor holds every buffer the pool may
     // have. Gives back the free buffers of other sizes, and those not used
-    // for kIdleSeconds but the one handed over last.
+    // for kIdleSeconds but the one returned and the one handed over last.
     Buffer* Acquire(int width, int height);
     // The buffer is handed to the compositor with the changes painted into
     // it; every other buffer has missed them.
