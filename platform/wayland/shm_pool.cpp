@@ -1,6 +1,7 @@
 // Making, handing over and catching up the window's shared-memory buffers.
 #include "platform/wayland/shm_pool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -44,20 +45,52 @@ Buffer::~Buffer() {
     }
 }
 
+std::optional<ShmLayout> LayoutOf(int width, int height) {
+    const std::int64_t stride = std::int64_t{width} * kBytesPerPixel;
+    const std::int64_t bytes = stride * height;
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
+    if (width < 0 || height < 0 || stride > kLimit || bytes > kLimit) {
+        return std::nullopt;
+    }
+    return ShmLayout{static_cast<std::int32_t>(stride), static_cast<std::int32_t>(bytes)};
+}
+
+void BufferPool::GiveBack(std::unique_ptr<Buffer>& buffer) {
+    if (buffer.get() == latest_) {
+        latest_ = nullptr;
+    }
+    buffer.reset();
+}
+
 Buffer* BufferPool::Acquire(int width, int height) {
-    for (const auto& b : buffers_) {
-        if (b && !b->Busy && b->Pixels.Width == width && b->Pixels.Height == height) {
-            return b.get();
+    const double now = clock_.Seconds();
+    const auto fits = [&](const Buffer& b) {
+        return b.Pixels.Width == width && b.Pixels.Height == height;
+    };
+    Buffer* chosen = nullptr;
+    for (auto& b : buffers_) {
+        if (!b || b->Busy) {
+            continue;
+        }
+        if (!fits(*b)) {
+            GiveBack(b);
+        } else if (chosen == nullptr || b->Used > chosen->Used) {
+            chosen = b.get();
         }
     }
-    // A slot that is empty or holds a free buffer of another size.
     for (auto& b : buffers_) {
-        if (!b || !b->Busy) {
-            if (b.get() == latest_) {
-                latest_ = nullptr;
-            }
-            b.reset();
+        if (b && !b->Busy && b.get() != chosen && b.get() != latest_ &&
+            now - b->Used >= kIdleSeconds) {
+            GiveBack(b);
+        }
+    }
+    if (chosen != nullptr) {
+        return chosen;
+    }
+    for (auto& b : buffers_) {
+        if (!b) {
             b = Make(width, height);
+            b->Used = now;
             return b.get();
         }
     }
@@ -75,6 +108,7 @@ void BufferPool::Submitted(Buffer& buffer, const DamageList& changes) {
     buffer.Missed.Clear();
     buffer.Blank = false;
     buffer.Busy = true;
+    buffer.Used = clock_.Seconds();
     latest_ = &buffer;
 }
 
@@ -99,19 +133,31 @@ bool BufferPool::CatchUp(Buffer& buffer) const {
     return true;
 }
 
+std::size_t BufferPool::Count() const {
+    return static_cast<std::size_t>(std::count_if(buffers_.begin(), buffers_.end(),
+                                                  [](const auto& b) { return b != nullptr; }));
+}
+
+std::size_t BufferPool::Bytes() const {
+    std::size_t bytes = 0;
+    for (const auto& b : buffers_) {
+        bytes += b ? b->Bytes : 0;
+    }
+    return bytes;
+}
+
 std::unique_ptr<Buffer> BufferPool::Make(int width, int height) const {
-    const int stride = width * kBytesPerPixel;
-    auto buffer = std::make_unique<Buffer>();
-    buffer->Bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     const std::string failed = "could not make a window buffer of " + std::to_string(width) +
                                " x " + std::to_string(height) + " pixels: ";
+    const std::optional<ShmLayout> layout = LayoutOf(width, height);
+    if (!layout) {
+        throw Error(failed + "larger than wl_shm allows");
+    }
+    auto buffer = std::make_unique<Buffer>();
+    buffer->Bytes = static_cast<std::size_t>(layout->Bytes);
     const auto fail = [&](const char* call) {
         return Error(failed + call + ": " + std::strerror(errno));
     };
-    // wl_shm takes a pool's size in 32 bits.
-    if (buffer->Bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw Error(failed + "larger than wl_shm allows");
-    }
     const FileDescriptor fd(memfd_create("gravity-window", MFD_CLOEXEC));
     if (fd.get() < 0) {
         throw fail("memfd_create");
@@ -125,10 +171,9 @@ std::unique_ptr<Buffer> BufferPool::Make(int width, int height) const {
     }
     buffer->Memory = memory;
     buffer->Pixels = {static_cast<std::uint32_t*>(memory), width, height, width};
-    const Owned<wl_shm_pool> pool(
-        wl_shm_create_pool(connection_.Shm(), fd.get(), static_cast<std::int32_t>(buffer->Bytes)));
-    buffer->Proxy.reset(
-        wl_shm_pool_create_buffer(pool.get(), 0, width, height, stride, WL_SHM_FORMAT_XRGB8888));
+    const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection_.Shm(), fd.get(), layout->Bytes));
+    buffer->Proxy.reset(wl_shm_pool_create_buffer(pool.get(), 0, width, height, layout->Stride,
+                                                  WL_SHM_FORMAT_XRGB8888));
     wl_buffer_add_listener(buffer->Proxy.get(), &kBufferListener, buffer.get());
     return buffer;
 }

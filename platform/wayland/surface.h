@@ -1,10 +1,12 @@
 // A drawing surface on Wayland: an image of its inner size in the program's
-// own memory behind its layer, which the composer copies from.
+// own memory behind its layer, stored only where something is drawn, which
+// the composer copies from.
 #pragma once
 
 #include "platform/geometry.h"
 #include "platform/layered_surface.h"
 #include "platform/wayland/pixel_image.h"
+#include "platform/wayland/tiled_image.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {
@@ -13,19 +15,18 @@ namespace platform::wayland {
 class SurfaceImage {
   public:
     void Resize(int width, int height, Rgb background) {
-        pixels_.Resize(width, height, Encode(background));
+        tiles_.Resize(width, height, Encode(background));
     }
-    void Draw(const Circle& circle, Rgb colour) {
-        pixels_.Span().DrawCircle(circle, Encode(colour));
-    }
+    void Draw(const Circle& circle, Rgb colour) { tiles_.DrawCircle(circle, Encode(colour)); }
     // The part of the image at (fromX, fromY) onwards into the rectangle to of
     // target.
     void CopyTo(const PixelSpan& target, int fromX, int fromY, const Rect& to) const {
-        target.Copy(pixels_.Span(), fromX, fromY, to);
+        tiles_.CopyInto(target, fromX, fromY, to);
     }
+    const TiledImage& Tiles() const { return tiles_; }
 
   private:
-    PixelImage pixels_;
+    TiledImage tiles_;
 };
 
 using WaylandLayer = ImageLayer<SurfaceImage>;
