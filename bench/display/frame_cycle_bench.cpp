@@ -16,12 +16,15 @@
 // compositor's), the commits and frame callbacks asked for a second, and the
 // allocations split into the program's own, libwayland's and the rest.
 //
-// Then instructions in user space from two short runs of this executable
-// under callgrind, and this process's peak resident memory.
+// Then the resident memory of the program binary itself, run alone at each
+// size on both kinds of server; instructions in user space from two short
+// runs of this executable under callgrind; and this process's peak resident
+// memory.
 //
-// Options: --rounds=N (7 by default), --no-weston, --no-instructions, and
-// --each-round, which adds a line for every round, to put several runs
-// together.
+// Options: --rounds=N (7 by default), --memory-seconds=N (how long the
+// program runs before its memory is read, 60 by default), --no-weston,
+// --no-memory, --no-instructions, and --each-round, which adds a line for
+// every round, to put several runs together.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -39,8 +42,10 @@
 #include "bench/display/minimal_wayland_frame.h"
 #include "bench/display/minimal_x_frame.h"
 #include "bench/display/report.h"
+#include "bench/display/resident_memory.h"
 #include "bench/display/settings.h"
 #include "display/main_window.h"
+#include "tests/support/process.h"
 #include "tests/support/weston.h"
 #include "tests/support/x_server.h"
 
@@ -49,7 +54,9 @@ namespace {
 
 struct Options {
     Plan Frames = DefaultPlan();
+    std::chrono::seconds MemorySeconds = kDefaultMemorySeconds;
     bool Weston = true;
+    bool Memory = true;
     bool Instructions = true;
     bool EachRound = false;
     std::optional<std::string> InstructionsOf;  // the role of a run under callgrind
@@ -66,12 +73,17 @@ std::optional<Options> Parse(const std::vector<std::string_view>& arguments) {
         return true;
     };
     for (const std::string_view argument : arguments) {
+        int seconds = static_cast<int>(options.MemorySeconds.count());
         if (number(argument, "--rounds=", options.Frames.Rounds)) {
             options.Frames.Rounds = std::max(1, options.Frames.Rounds);
+        } else if (number(argument, "--memory-seconds=", seconds)) {
+            options.MemorySeconds = std::chrono::seconds(std::max(0, seconds));
         } else if (argument.starts_with("--instructions-of=")) {
             options.InstructionsOf = argument.substr(argument.find('=') + 1);
         } else if (argument == "--no-weston") {
             options.Weston = false;
+        } else if (argument == "--no-memory") {
+            options.Memory = false;
         } else if (argument == "--no-instructions") {
             options.Instructions = false;
         } else if (argument == "--each-round") {
@@ -240,6 +252,12 @@ int Run(const Options& options) {
         PrintEachRound(plan, measurements);
     }
     static_cast<void>(std::fflush(stdout));
+    if (options.Memory) {
+        const std::string program = testsupport::ProgramPath();
+        PrintMemory(program, options.MemorySeconds,
+                    MeasureResidentMemory(program, plan.Sizes, options.MemorySeconds));
+        static_cast<void>(std::fflush(stdout));
+    }
     if (options.Instructions) {
         std::string problem;
         const auto program = InstructionsPerFrame("program", problem);
@@ -258,7 +276,8 @@ int main(int argc, char** argv) {
     if (!options) {
         static_cast<void>(std::fprintf(stderr,
                                        "usage: frame_cycle_bench [--rounds=N] "
-                                       "[--no-weston] [--no-instructions] [--each-round]\n"));
+                                       "[--memory-seconds=N] [--no-weston] [--no-memory] "
+                                       "[--no-instructions] [--each-round]\n"));
         return 2;
     }
     return bench::Run(*options);

@@ -248,6 +248,32 @@ void PrintEachRound(const Plan& plan, const Measurements& m) {
     }
 }
 
+void PrintMemory(const std::string& program, std::chrono::seconds duration,
+                 const std::vector<ResidentMemory>& memory) {
+    std::printf(
+        "\nresident memory of the program (%s) after %lld s at each size, on a server of its "
+        "own, MiB;\nanon is its private memory (the heap, and the surfaces' images on Wayland), "
+        "file the pages of the binary and its\nlibraries, shmem shared memory (the window "
+        "buffers on Wayland), peak the most resident at any time:\n",
+        program.c_str(), static_cast<long long>(duration.count()));
+    std::printf("%-18s%10s%10s%10s%10s%10s\n", "", "resident", "anon", "file", "shmem", "peak");
+    const auto mib = [](long kib) { return static_cast<double>(kib) / 1024; };
+    for (const char* server : {"X", "weston"}) {
+        for (const ResidentMemory& r : memory) {
+            if (r.Server != server) {
+                continue;
+            }
+            const std::string name = r.Server + " " + SizeName(r.Client);
+            if (!r.Problem.empty()) {
+                std::printf("%-18s not measured: %s\n", name.c_str(), r.Problem.c_str());
+                continue;
+            }
+            std::printf("%-18s%10.1f%10.1f%10.1f%10.1f%10.1f\n", name.c_str(), mib(r.RssKiB),
+                        mib(r.AnonKiB), mib(r.FileKiB), mib(r.ShmemKiB), mib(r.PeakKiB));
+        }
+    }
+}
+
 void PrintInstructions(const Plan& plan, std::optional<double> program,
                        std::optional<double> minimal, const std::string& problem) {
     std::printf("\ninstructions per frame in user space (callgrind, %d frames at %s on Xvfb):\n",

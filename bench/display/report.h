@@ -2,11 +2,13 @@
 // rounds with their spread, the program beside the minimal frame.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/display/plan.h"
+#include "bench/display/resident_memory.h"
 #include "bench/display/wayland_figures.h"
 #include "bench/display/x_figures.h"
 
@@ -36,6 +38,8 @@ void PrintWeston(const std::vector<WestonCase>& weston);
 // One line a measurement, to put several runs together: "round", its
 // number, the measurement, then its figures in the order of the tables.
 void PrintEachRound(const Plan& plan, const Measurements& m);
+void PrintMemory(const std::string& program, std::chrono::seconds duration,
+                 const std::vector<ResidentMemory>& memory);
 // Instructions per frame under callgrind; problem says why when there are
 // none.
 void PrintInstructions(const Plan& plan, std::optional<double> program,

@@ -38,4 +38,8 @@ inline Plan InstructionsPlan() { return {{{1920, 1080}}, 1, 20, 25, 4}; }
 // that their cost is not counted as the minimal frame's.
 inline constexpr int kCompositorLagTicks = 3;
 
+// How long the program runs at each size before its resident memory is
+// read.
+inline constexpr std::chrono::seconds kDefaultMemorySeconds{60};
+
 }  // namespace bench
