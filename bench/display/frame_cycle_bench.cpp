@@ -16,10 +16,10 @@
 // compositor's), the commits and frame callbacks asked for a second, and the
 // allocations split into the program's own, libwayland's and the rest.
 //
-// Then the resident memory of the program binary itself, run alone at each
-// size on both kinds of server; instructions in user space from two short
-// runs of this executable under callgrind; and this process's peak resident
-// memory.
+// Then the resident memory of the program binary itself, run at each size
+// on a server of its own of each kind; instructions in user space from two
+// short runs of this executable under callgrind; and this process's peak
+// resident memory.
 //
 // Options: --rounds=N (7 by default), --memory-seconds=N (how long the
 // program runs before its memory is read, 60 by default), --no-weston,
