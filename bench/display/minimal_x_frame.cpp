@@ -1,6 +1,6 @@
 // The minimal frame's loop is shaped like the program's own: one poll on the
 // connection and the timer, the timer read, the drawing, a flush.
-#include "bench/display/minimal_frame.h"
+#include "bench/display/minimal_x_frame.h"
 
 #include <array>
 #include <chrono>
