@@ -85,7 +85,7 @@ TEST_F(ProgramOnWaylandTest, ShowsTheCirclesInABlackAreaOnAScreenshot) {
     EXPECT_EQ(ink.Blobs, 5);
     EXPECT_GE(ink.White, 300);
     EXPECT_LE(ink.White, apptest::kMostInk);
-    EXPECT_EQ(log_.AppIds(), std::vector<std::string>{"gravity"});
+    EXPECT_EQ(log_.AppIds(), std::vector<std::string>{GRAVITY_APP_ID});
     EXPECT_EQ(program_->Output(), "");
 }
 

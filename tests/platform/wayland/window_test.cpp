@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/wayland/decoration_settings.h"
 #include "platform/window_system.h"
 #include "tests/support/inspection.h"
 #include "tests/support/weston.h"
@@ -23,7 +24,8 @@ using testsupport::Weston;
 
 constexpr platform::SurfaceDesign kSurface{
     600, 120, 13335, 10815, platform::kBlack, platform::BorderStyle::Sunken};
-constexpr int kTitleBar = 24;  // libdecor's own, in logical pixels, on weston
+// The program's own title bar, in logical pixels: weston draws none.
+constexpr int kTitleBar = platform::wayland::decoration::kBarHeight;
 
 // Runs the window's loop for the given number of ticks of a 5 ms timer,
 // calling tick on each; returns what reached stderr. The window is read back
@@ -124,8 +126,10 @@ TEST(WaylandWindowTest, CompositorShowsWhatTheWindowComposed) {
     EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
-// The caption goes to the compositor as the title, as set, with the app id
-// of the design; past 255 bytes it is cut, never inside a character.
+// The caption goes to the compositor as the title, as set, with the desktop
+// entry's id as the app id; past 255 bytes it is cut, never inside a
+// character. The window's last requests reach the compositor before it
+// closes.
 TEST(WaylandWindowTest, CaptionIsTheTitleCutAtACharacter) {
     const Weston weston;
     weston.BecomeClient();
@@ -149,7 +153,7 @@ TEST(WaylandWindowTest, CaptionIsTheTitleCutAtACharacter) {
     EXPECT_TRUE(testsupport::Eventually([&] { return log.Titles().size() >= 3; }));
     const std::vector<std::string> expected{"first caption", "fps:100.0", expectedCut};
     EXPECT_EQ(log.Titles(), expected);
-    EXPECT_EQ(log.AppIds(), std::vector<std::string>{"gravity-test"});
+    EXPECT_EQ(log.AppIds(), std::vector<std::string>{GRAVITY_APP_ID});
 }
 
 }  // namespace
