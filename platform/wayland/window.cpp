@@ -76,17 +76,20 @@ WaylandWindow::~WaylandWindow() {
 
 // ---- Layout ------------------------------------------------------------------
 
-// Without a size from the compositor, the designed client size, with the
-// program's bar above it.
+// Without a size from the compositor, the window's own: the size it had
+// when last restored (resized by the user, maybe), at first the designed
+// client size with the program's bar above it.
 DecorationLayout WaylandWindow::Chosen(bool own, WindowState state) const {
     const Configuration& c = *configuration_;
-    if (!own) {
-        return LayOutUndecorated(c.Width > 0 ? c.Width : restored_.W,
-                                 c.Height > 0 ? c.Height : restored_.H);
+    std::pair<int, int> size{restored_.W, restored_.H};
+    if (own) {
+        const DecorationLayout designed = LayOutContent(restored_.W, restored_.H, state);
+        size = {designed.Geometry.W, designed.Geometry.H};
     }
-    const DecorationLayout designed = LayOutContent(restored_.W, restored_.H, state);
-    return LayOutWindow(c.Width > 0 ? c.Width : designed.Geometry.W,
-                        c.Height > 0 ? c.Height : designed.Geometry.H, state);
+    size = floating_.value_or(size);
+    const int width = c.Width > 0 ? c.Width : size.first;
+    const int height = c.Height > 0 ? c.Height : size.second;
+    return own ? LayOutWindow(width, height, state) : LayOutUndecorated(width, height);
 }
 
 // A client area whose buffer wl_shm cannot take (a floating window
@@ -121,7 +124,16 @@ void WaylandWindow::LayOut() {
     const WindowState state = c.Fullscreen             ? WindowState::Fullscreen
                               : c.Maximised || c.Tiled ? WindowState::Maximised
                                                        : WindowState::Restored;
+    // The size when restored is kept for a configure that leaves the size to
+    // the window; a change of decorations starts from the design again.
+    if (own != ownDecorations_) {
+        floating_.reset();
+        ownDecorations_ = own;
+    }
     layout_ = Fitted(Chosen(own, state), own, state);
+    if (state == WindowState::Restored) {
+        floating_ = {layout_.Geometry.W, layout_.Geometry.H};
+    }
     if (own && !bar_) {
         bar_.emplace(*connection_, surface_.get(), scale_->Fractional());
         border_.emplace(*connection_, surface_.get());

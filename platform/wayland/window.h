@@ -97,6 +97,8 @@ class WaylandWindow final : public LayeredWindow, private WindowActions {
     std::optional<Configuration> configuration_;   // the newest configure taken
     std::optional<std::uint32_t> unacknowledged_;  // its serial, until the commit that acts on it
     std::optional<std::pair<int, int>> cap_;       // device pixels the client size keeps within
+    std::optional<std::pair<int, int>> floating_;  // the geometry when last restored, logical
+    bool ownDecorations_ = false;                  // as of the last layout
     bool relayout_ = false;                        // the scale or the cap changed
 };
 
