@@ -213,6 +213,16 @@ std::vector<std::string> ProtocolLog::Arguments(const std::string& request) cons
     return found;
 }
 
+std::vector<std::string> ProtocolLog::Lines() const {
+    const std::string text = reader_.Output();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end = text.find('\n'); end != std::string::npos;
+         at = end + 1, end = text.find('\n', at)) {
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
+}
+
 std::vector<std::string> ProtocolLog::Titles() const { return Arguments("set_title"); }
 std::vector<std::string> ProtocolLog::AppIds() const { return Arguments("set_app_id"); }
 

@@ -66,6 +66,8 @@ class ProtocolLog {
     std::vector<std::string> Titles() const;
     // The app ids that top-level windows were given.
     std::vector<std::string> AppIds() const;
+    // Every line written in full so far, requests and events of every client.
+    std::vector<std::string> Lines() const;
 
   private:
     std::vector<std::string> Arguments(const std::string& request) const;
