@@ -37,7 +37,11 @@ std::string ReadDisplayName(int fd, Process& server) {
             char c = 0;
             const ssize_t n = read(fd, &c, 1);
             if (n <= 0) {
-                break;
+                // Closed: the server is ending (its descriptors close just
+                // before it can be waited for), so its status is near.
+                server.Wait(kStopGrace);
+                throw std::runtime_error(
+                    server.NotStarted("Xvfb", "closed its -displayfd without a display number"));
             }
             if (c == '\n') {
                 return name;
