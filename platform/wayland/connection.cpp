@@ -54,6 +54,12 @@ void OutputDescription(void*, wl_output*, const char*) {}
 constexpr wl_output_listener kOutputListener{OutputGeometry, OutputMode, OutputDone,
                                              OutputScale,    OutputName, OutputDescription};
 
+template <class T>
+void Bind(Owned<T>& proxy, wl_registry* registry, std::uint32_t name, const wl_interface& interface,
+          std::uint32_t version) {
+    proxy.reset(static_cast<T*>(wl_registry_bind(registry, name, &interface, version)));
+}
+
 // A compositor pings to tell a window that hangs from one that is busy.
 void Ping(void*, xdg_wm_base* shell, std::uint32_t serial) { xdg_wm_base_pong(shell, serial); }
 constexpr xdg_wm_base_listener kShellListener{Ping};
@@ -119,31 +125,24 @@ void Connection::Global(void* data, wl_registry* registry, std::uint32_t name,
     auto* self = static_cast<Connection*>(data);
     const std::string_view which(interface);
     if (which == wl_compositor_interface.name && version >= kCompositorVersion) {
-        self->compositor_.reset(static_cast<wl_compositor*>(
-            wl_registry_bind(registry, name, &wl_compositor_interface, kCompositorVersion)));
+        Bind(self->compositor_, registry, name, wl_compositor_interface, kCompositorVersion);
     } else if (which == wl_shm_interface.name) {
-        self->shm_.reset(
-            static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1)));
+        Bind(self->shm_, registry, name, wl_shm_interface, 1);
     } else if (which == xdg_wm_base_interface.name && version >= kShellVersion) {
-        self->shell_.reset(static_cast<xdg_wm_base*>(
-            wl_registry_bind(registry, name, &xdg_wm_base_interface, kShellVersion)));
+        Bind(self->shell_, registry, name, xdg_wm_base_interface, kShellVersion);
         xdg_wm_base_add_listener(self->shell_.get(), &kShellListener, nullptr);
     } else if (which == wl_subcompositor_interface.name) {
-        self->subcompositor_.reset(static_cast<wl_subcompositor*>(
-            wl_registry_bind(registry, name, &wl_subcompositor_interface, 1)));
+        Bind(self->subcompositor_, registry, name, wl_subcompositor_interface, 1);
     } else if (which == zxdg_decoration_manager_v1_interface.name) {
-        self->decorations_.reset(static_cast<zxdg_decoration_manager_v1*>(
-            wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1)));
+        Bind(self->decorations_, registry, name, zxdg_decoration_manager_v1_interface, 1);
     } else if (which == wl_seat_interface.name) {
         self->seats_.Add(registry, name, version);
     } else if (which == wl_output_interface.name && version >= 2) {
         self->AddOutput(name, std::min(version, kOutputVersion));
     } else if (which == wp_viewporter_interface.name) {
-        self->viewporter_.reset(static_cast<wp_viewporter*>(
-            wl_registry_bind(registry, name, &wp_viewporter_interface, 1)));
+        Bind(self->viewporter_, registry, name, wp_viewporter_interface, 1);
     } else if (which == wp_fractional_scale_manager_v1_interface.name) {
-        self->fractionalScale_.reset(static_cast<wp_fractional_scale_manager_v1*>(
-            wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1)));
+        Bind(self->fractionalScale_, registry, name, wp_fractional_scale_manager_v1_interface, 1);
     }
 }
 
