@@ -42,16 +42,20 @@ struct Layout {
     int Scale;
     bool Maximised;
     int Width, Height;  // of the client area, in the output's pixels
+    int OutputWidth = 1280, OutputHeight = 800;
 };
 
 class WaylandLayoutTest : public testing::TestWithParam<Layout> {};
 
 // Designs are at 96 dpi times the output's scale, so a pixel of a surface is
 // a pixel of the screen; maximised, the client area is the output less the
-// title bar. The window is laid out once, at the size it is shown at.
+// title bar, or all of an output too small for the bar: the window keeps to
+// the size the compositor asked for. The window is laid out once, at the
+// size it is shown at.
 TEST_P(WaylandLayoutTest, ClientAreaIsInTheOutputsPixels) {
     const Layout& layout = GetParam();
-    const Weston weston({.Width = 1280, .Height = 800, .Scale = layout.Scale});
+    const Weston weston(
+        {.Width = layout.OutputWidth, .Height = layout.OutputHeight, .Scale = layout.Scale});
     weston.BecomeClient();
     const auto window =
         platform::OpenWindow({"layout test", 13980, 11130, layout.Maximised, "gravity-test"});
@@ -74,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(Outputs, WaylandLayoutTest,
                                          Layout{"Maximised", 1, true, 1280, 800 - kTitleBar},
                                          Layout{"RestoredAtScale2", 2, false, 1864, 1484},
                                          Layout{"MaximisedAtScale2", 2, true, 2560,
-                                                1600 - 2 * kTitleBar}),
+                                                1600 - 2 * kTitleBar},
+                                         Layout{"MaximisedOnAnOutputTooSmallForTheBar", 1, true,
+                                                100, 20, 100, 20},
+                                         Layout{"MaximisedOnAnOutputOfOnePixel", 1, true, 1, 1,
+                                                1, 1}),
                          [](const testing::TestParamInfo<Layout>& p) { return p.param.Name; });
 
 // Flip after flip, the compositor shows exactly what the window composed:
