@@ -13,7 +13,8 @@ run=(libdecor-0-plugin-1-cairo fonts-dejavu-core)
 package=(dpkg-dev file)  # cpack -G DEB: dpkg-shlibdeps, and file to find the binaries
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox locales binutils
       clang clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file
-      libxml2-utils libxcb-xtest0-dev libxcb-image0-dev libxau-dev weston imagemagick "${run[@]}")
+      libxml2-utils libxcb-xtest0-dev libxcb-image0-dev libxau-dev weston imagemagick sway grim
+      "${run[@]}")
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;
