@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running or testing needs, and
-# only those that are missing. Usage: scripts/deps.sh run|test|package
+# only those that are missing. Usage: scripts/deps.sh run|check|test|package
+#   run      build the program and run it
+#   check    build it with its tests and run those that need no display
+#            (ctest -L unit), as in a distribution's build chroot
+#   test     everything scripts/test.sh builds and runs: the display servers,
+#            the tools of the checks, the benchmarks' library
+#   package  build the Debian package
 set -euo pipefail
 
+# libpng for the icon's PNGs, written at build time.
 build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-dev libxcb-xrm-dev
-       libwayland-dev libdecor-0-dev wayland-protocols libfcft-dev libpixman-1-dev)
+       libwayland-dev libdecor-0-dev wayland-protocols libfcft-dev libpixman-1-dev libpng-dev)
 # libdecor draws the title bar itself on compositors that draw none (weston,
 # GNOME) through this plugin. The program's own title bar on Wayland writes
 # its caption in the font fontconfig matches for sans-serif: DejaVu Sans
 # makes sure there is one.
 run=(libdecor-0-plugin-1-cairo fonts-dejavu-core)
 package=(dpkg-dev file)  # cpack -G DEB: dpkg-shlibdeps, and file to find the binaries
-test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox locales binutils
-      clang clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file
-      libxml2-utils libxcb-xtest0-dev libxcb-image0-dev libxau-dev weston imagemagick sway grim
-      "${run[@]}")
+check=(libgtest-dev libgmock-dev libxcb-xtest0-dev libxcb-image0-dev libxau-dev locales)
+test=("${check[@]}" libbenchmark-dev xvfb openbox locales binutils git
+      clang clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file lintian
+      g++-aarch64-linux-gnu libxml2-utils weston imagemagick sway grim "${run[@]}")
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;
+  check) wanted=("${build[@]}" "${check[@]}") ;;
   test) wanted=("${build[@]}" "${test[@]}") ;;
   package) wanted=("${build[@]}" "${package[@]}") ;;
-  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
+  *) echo "usage: $0 run|check|test|package" >&2; exit 2 ;;
 esac
 
 missing=()

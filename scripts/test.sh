@@ -3,12 +3,14 @@
 # build under AddressSanitizer and UndefinedBehaviorSanitizer; then the tests
 # of the program's behaviour again in an optimised build with clang, whose
 # warnings and code differ from GCC's (the checks of the tools and the
-# package, which do not depend on the compiler, run only once).
+# package, which do not depend on the compiler, run only once); then the
+# packager's build of the last commit, twice, for a reproducible package and
+# the tests that need no display (scripts/check-packager-build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh test
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=N to share the machine
 for preset in release sanitize clang; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
@@ -16,3 +18,5 @@ for preset in release sanitize clang; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== packager's build"
+scripts/check-packager-build.sh "$jobs"

@@ -30,15 +30,21 @@ constexpr double kDrift = 10;
 
 class Form1MinimiseTest : public testing::Test, protected testsupport::Form1Fixture {
   protected:
-    static void SetUpTestSuite() {
-        server_ = new testsupport::XServer(testsupport::XServer::Options{.WindowManager = true});
+    // Started by the suite's first test: a server that cannot start fails
+    // the test with the reason, where from SetUpTestSuite it would mark the
+    // test skipped.
+    void SetUp() override {
+        if (server_ == nullptr) {
+            server_ =
+                new testsupport::XServer(testsupport::XServer::Options{.WindowManager = true});
+        }
         setenv("DISPLAY", server_->Display().c_str(), 1);
+        Open(clock_);
     }
     static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
     }
-    void SetUp() override { Open(clock_); }
     void TearDown() override { Close(); }
 
     static inline testsupport::XServer* server_ = nullptr;

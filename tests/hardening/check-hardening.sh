@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks that a built program carries Debian's usual hardening: a
 # position-independent executable, full RELRO with immediate binding, the
-# stack protector and no executable stack; and, where the build type
-# promises fortified libc calls, that a probe built with the program's
-# options has them.
-# Usage: check-hardening.sh PROGRAM FORTIFY_PROBE|unfortified
+# stack protector and no executable stack; and, wherever the flags ask for
+# fortified libc calls (they optimise and define _FORTIFY_SOURCE), that a
+# probe built with the program's options has them.
+# Usage: check-hardening.sh PROGRAM FORTIFY_PROBE
 set -uo pipefail
 program=$1
 probe=$2
@@ -35,8 +35,11 @@ check "immediate binding (BIND_NOW), so RELRO is full" \
   grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic"
 check "stack protector" \
   grep -q '__stack_chk_fail' <<<"$symbols"
-if [ "$probe" = unfortified ]; then
-  echo "skipped: fortified libc calls (this build type does not optimise, so it does not fortify)"
+asked=$("$probe")
+if [ "$asked" = "fortify not asked" ]; then
+  echo "not checked: fortified libc calls (the flags do not both optimise and define _FORTIFY_SOURCE)"
+elif [ "$asked" != "fortify asked" ]; then
+  check "the fortify probe tells what it was built for" false
 else
   check "fortified libc calls (_FORTIFY_SOURCE)" \
     grep -q '__strncpy_chk' <<<"$(readelf --dyn-syms --wide "$probe")"

@@ -25,18 +25,24 @@ wanted=$(grep -v '^#' "$expected" | sed "s|^|$prefix/|" | sort)
 [ "$actual" = "$wanted" ] ||
   fail "installed files differ from the expected ones (< expected, > installed):"$'\n'"$(diff <(echo "$wanted") <(echo "$actual") | grep '^[<>]')"
 
-echo "checking bin/gravity is an executable program"
-[ -x "$root/bin/gravity" ] || fail "bin/gravity is not executable"
+echo "checking games/gravity is an executable program"
+[ -x "$root/games/gravity" ] || fail "games/gravity is not executable"
 
 echo "checking the manual page and the changelog are valid gzip files"
 for file in share/man/man6/gravity.6.gz share/doc/gravity/changelog.gz; do
   gzip -t "$root/$file" || fail "$file is not valid gzip"
 done
 
-echo "checking the launcher entry's icon is installed"
+echo "checking the launcher entry's icon is installed as SVG and as PNG at each of its sizes"
 icon=$(sed -n 's/^Icon=//p' "$root/share/applications/$id.desktop")
 [ -f "$root/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
   fail "Icon=$icon has no share/icons/hicolor/scalable/apps/$icon.svg"
+for png in "$root"/share/icons/hicolor/*x*/apps/"$icon".png; do
+  size=$(basename "$(dirname "$(dirname "$png")")")
+  described=$(file -b "$png")
+  [[ $described == "PNG image data, ${size/x/ x }, 8-bit/color RGBA"* ]] ||
+    fail "share/icons/hicolor/$size/apps/$icon.png is not an RGBA PNG of $size: $described"
+done
 
 # validate-tree also finds the launcher entry that the metadata names.
 echo "checking the installed tree with appstreamcli validate-tree --pedantic --no-net"

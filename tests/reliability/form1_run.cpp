@@ -4,9 +4,12 @@
 
 namespace reliability {
 
-void ManagedForm1Test::SetUpTestSuite() {
-    server_ = new ManagedServer();
+void ManagedForm1Test::SetUp() {
+    if (server_ == nullptr) {
+        server_ = new ManagedServer();
+    }
     setenv("DISPLAY", server_->Display().c_str(), 1);
+    Open(clock_);
 }
 
 void ManagedForm1Test::TearDownTestSuite() {

@@ -9,15 +9,16 @@
 
 namespace reliability {
 
-// The window of Form1 on a server of its own suite's tests in this process
-// (under ctest, of one test), where openbox manages it (it opens maximised).
+// The window of Form1 on a server shared by the suite's tests that run in one
+// process, where openbox manages it (it opens maximised). The suite's first
+// test starts the server: one that cannot start fails the test with the
+// reason, where from SetUpTestSuite it would mark the tests skipped.
 class ManagedForm1Test : public testing::Test, protected testsupport::Form1Fixture {
   protected:
-    static void SetUpTestSuite();
     static void TearDownTestSuite();
     static testsupport::XServer& Server() { return server_->Server(); }
 
-    void SetUp() override { Open(clock_); }
+    void SetUp() override;
     void TearDown() override { Close(); }
 
   private:

@@ -1,6 +1,8 @@
 // The display servers the window system runs on in the tests, one of each
-// kind per test executable: a private Xvfb or a private headless weston, and
-// what the tests need to see and do to the program's window from outside.
+// kind per test process (under CTest, each test runs in a process of its own
+// and starts the one it asks for): a private Xvfb or a private headless
+// weston, and what the tests need to see and do to the program's window from
+// outside.
 #pragma once
 
 #include <memory>
@@ -43,8 +45,9 @@ class DisplayServer {
     virtual std::pair<int, int> MaximisedSize(int designedWidth, int designedHeight) const = 0;
 };
 
-// The server of the kind, shared by the tests that run in this process
-// (under ctest, one), started when first asked for.
+// The server of the kind shared by the tests of this process, started when
+// first asked for (from a test's SetUp, so that one that cannot start fails
+// the test with the reason) and stopped when the process ends.
 DisplayServer& SharedServer(Backend backend);
 
 }  // namespace testsupport

@@ -15,9 +15,37 @@
 extern char** environ;
 
 namespace testsupport {
+namespace {
+
+// Whether execvpe would find the program: a path to an executable file, or
+// a name found so on the PATH of this process, which execvpe searches.
+bool Runnable(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return access(program.c_str(), X_OK) == 0;
+    }
+    const char* path = std::getenv("PATH");
+    std::stringstream directories(path != nullptr ? path : "/bin:/usr/bin");
+    for (std::string directory; std::getline(directories, directory, ':');) {
+        const std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 Process::Process(const std::vector<std::string>& argv,
                  const std::map<std::string, std::optional<std::string>>& env) {
+    if (argv.empty()) {
+        throw std::runtime_error("no program to run");
+    }
+    if (!Runnable(argv[0])) {
+        throw std::runtime_error(argv[0] + (argv[0].find('/') == std::string::npos
+                                                ? " not found on PATH"
+                                                : " is not an executable program"));
+    }
     char path[] = "/tmp/gravity-test-output-XXXXXX";
     const int out = mkstemp(path);
     if (out < 0) {
@@ -51,6 +79,8 @@ Process::Process(const std::vector<std::string>& argv,
     }
     argp.push_back(nullptr);
 
+    const std::string failed = "could not run " + argv[0] + "\n";
+
     pid_ = fork();
     if (pid_ < 0) {
         close(out);
@@ -63,16 +93,18 @@ Process::Process(const std::vector<std::string>& argv,
         dup2(null, STDIN_FILENO);
         setpgid(0, 0);
         execvpe(argp[0], argp.data(), envp.data());
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, failed.data(), failed.size());
         _exit(127);
     }
+    // Also here, so that the group exists before anything signals it.
+    setpgid(pid_, pid_);
     close(out);
 }
 
 Process::~Process() {
     try {
         if (Running()) {
-            Signal(SIGKILL);
-            Wait(std::chrono::seconds(5));
+            Kill();
         }
     } catch (const std::exception&) {
         // Nothing more to do for a child that cannot be waited for.
@@ -111,6 +143,45 @@ void Process::Signal(int signal) const {
     if (pid_ > 0 && !status_) {
         kill(pid_, signal);
     }
+}
+
+std::optional<int> Process::Stop(std::chrono::milliseconds grace) {
+    Signal(SIGTERM);
+    if (!Wait(grace)) {
+        Kill();
+    }
+    return status_;
+}
+
+void Process::Kill() {
+    if (pid_ > 0 && !status_) {
+        if (kill(-pid_, SIGKILL) != 0) {
+            kill(pid_, SIGKILL);
+        }
+        Wait(kStopGrace);
+    }
+}
+
+std::string Process::NotStarted(std::string_view name, std::string_view notYet) {
+    std::string text(name);
+    if (Running()) {
+        text += " ";
+        text += notYet;
+    } else {
+        text += " exited with status " + (status_ ? std::to_string(*status_) : std::string("?"));
+    }
+    constexpr std::size_t kMostOutput = 4000;  // characters: the end of a long log
+    std::string output = Output();
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) {
+        output.pop_back();
+    }
+    if (output.empty()) {
+        return text + ", writing nothing";
+    }
+    if (output.size() > kMostOutput) {
+        output = "..." + output.substr(output.size() - kMostOutput);
+    }
+    return text + ": " + output;
 }
 
 std::string Process::Output() const {

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -16,8 +15,6 @@
 
 namespace testsupport {
 namespace {
-
-constexpr auto kStartDeadline = std::chrono::seconds(20);
 
 std::string MakeRuntimeDirectory() {
     char path[] = "/tmp/gravity-test-runtime-XXXXXX";
@@ -53,30 +50,47 @@ Weston::Weston(Options options) : options_(options), runtime_(MakeRuntimeDirecto
     const std::string config = runtime_ + "/weston.ini";
     std::ofstream(config) << kConfiguration;
     const bool onX = options.XDisplay != nullptr;
-    server_ = std::make_unique<Process>(
-        std::vector<std::string>{"weston",
-                                 onX ? "--backend=x11-backend.so" : "--backend=headless-backend.so",
-                                 "--use-pixman", "--socket=" + socket_, "--config=" + config,
-                                 "--debug", "--width=" + std::to_string(options.Width),
-                                 "--height=" + std::to_string(options.Height),
-                                 "--scale=" + std::to_string(options.Scale)},
-        std::map<std::string, std::optional<std::string>>{
-            {"XDG_RUNTIME_DIR", runtime_},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"DISPLAY", onX ? std::optional<std::string>(options.XDisplay) : std::nullopt}});
-    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
+    const auto giveUp = [&](const std::string& why) {
+        if (server_) {
+            server_->Stop();
+            server_.reset();
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime_, ignored);
+        throw std::runtime_error(why);
+    };
+    try {
+        server_ = std::make_unique<Process>(
+            std::vector<std::string>{
+                "weston", onX ? "--backend=x11-backend.so" : "--backend=headless-backend.so",
+                "--use-pixman", "--socket=" + socket_, "--config=" + config, "--debug",
+                "--width=" + std::to_string(options.Width),
+                "--height=" + std::to_string(options.Height),
+                "--scale=" + std::to_string(options.Scale)},
+            std::map<std::string, std::optional<std::string>>{
+                {"XDG_RUNTIME_DIR", runtime_},
+                {"WAYLAND_DISPLAY", std::nullopt},
+                {"DISPLAY", onX ? std::optional<std::string>(options.XDisplay) : std::nullopt}});
+    } catch (const std::exception& error) {
+        giveUp(error.what());
+    }
+    const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
     while (!Answers(runtime_, socket_)) {
         if (!server_->Running() || std::chrono::steady_clock::now() > end) {
-            const std::string output = server_->Output();
-            server_.reset();
-            std::filesystem::remove_all(runtime_);
-            throw std::runtime_error("weston did not start: " + output);
+            giveUp(server_->NotStarted("weston", "did not answer on its socket within " +
+                                                     std::to_string(kServerStartDeadline.count()) +
+                                                     " s"));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
 Weston::~Weston() {
+    try {
+        server_->Stop();
+    } catch (const std::exception&) {
+        // A child that cannot be waited for is past helping.
+    }
     server_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(runtime_, ignored);
@@ -92,12 +106,7 @@ void Weston::BecomeClient() const {
     unsetenv("DISPLAY");
 }
 
-void Weston::Kill() {
-    if (server_) {
-        server_->Signal(SIGKILL);
-        server_->Wait(std::chrono::seconds(5));
-    }
-}
+void Weston::Kill() { server_->Kill(); }
 
 // weston-screenshooter writes a PNG into its working directory; ImageMagick
 // turns it into plain RGB bytes.
@@ -182,10 +191,12 @@ std::vector<std::array<int, 4>> Weston::SubsurfacesOf(pid_t client) const {
 // traffic: a client of its own makes some until the log has it.
 ProtocolLog::ProtocolLog(const Weston& weston)
     : reader_({"weston-debug", "proto"}, weston.ClientEnvironment()) {
-    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
+    const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
     while (reader_.Output().find("rq wl_display@1.") == std::string::npos) {
         if (!reader_.Running() || std::chrono::steady_clock::now() > end) {
-            throw std::runtime_error("weston-debug did not start: " + reader_.Output());
+            throw std::runtime_error(reader_.NotStarted(
+                "weston-debug proto",
+                "showed no traffic within " + std::to_string(kServerStartDeadline.count()) + " s"));
         }
         Answers(weston.RuntimeDirectory(), weston.Socket());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

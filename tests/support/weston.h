@@ -31,6 +31,8 @@ class Weston {
     explicit Weston(Options options);
     Weston(const Weston&) = delete;
     Weston& operator=(const Weston&) = delete;
+    // Stops the compositor with SIGTERM (SIGKILL after kStopGrace) and
+    // removes its runtime directory, with its socket and lock file.
     ~Weston();
 
     // For WAYLAND_DISPLAY and XDG_RUNTIME_DIR.

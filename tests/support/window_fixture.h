@@ -1,6 +1,6 @@
 // Tests that open the program's window in-process, on a private X server
-// that the fixture starts for the tests that run in its process: under ctest
-// each test runs in a process of its own, and so has a server of its own.
+// shared by the tests of a suite that run in one process (under CTest each
+// test runs in a process of its own, and so on a server of its own).
 #pragma once
 
 #include <algorithm>
@@ -145,12 +145,15 @@ class WindowWithSurfaces {
     ScriptedHandler handler_;
 };
 
-// Starts the server for the first test of its suite in this process and
-// stops it after the last.
 class XServerTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        server_ = new XServer();
+    // The server is started by the suite's first test, not before the suite:
+    // one that cannot start fails the test with the reason here, where from
+    // SetUpTestSuite it would mark the suite's tests skipped.
+    void SetUp() override {
+        if (server_ == nullptr) {
+            server_ = new XServer();
+        }
         setenv("DISPLAY", server_->Display().c_str(), 1);
     }
     static void TearDownTestSuite() {

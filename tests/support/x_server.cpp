@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <random>
-#include <signal.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/x11/connection.h"
 #include "platform/x11/handles.h"
@@ -27,14 +30,18 @@ using platform::x11::Reply;
 // given with -displayfd, once it accepts connections. Returns ":N".
 std::string ReadDisplayName(int fd, Process& server) {
     std::string name = ":";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
     while (std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 100) > 0) {
             char c = 0;
             const ssize_t n = read(fd, &c, 1);
             if (n <= 0) {
-                break;
+                // Closed: the server is ending (its descriptors close just
+                // before it can be waited for), so its status is near.
+                server.Wait(kStopGrace);
+                throw std::runtime_error(
+                    server.NotStarted("Xvfb", "closed its -displayfd without a display number"));
             }
             if (c == '\n') {
                 return name;
@@ -44,7 +51,42 @@ std::string ReadDisplayName(int fd, Process& server) {
             break;
         }
     }
-    throw std::runtime_error("Xvfb did not start: " + server.Output());
+    throw std::runtime_error(server.NotStarted(
+        "Xvfb",
+        "gave no display number within " + std::to_string(kServerStartDeadline.count()) + " s"));
+}
+
+// The socket of display ":N", and its lock file (which Xvfb makes only for a
+// display number it is given, not one it picks with -displayfd).
+std::string SocketPath(const std::string& display) {
+    return "/tmp/.X11-unix/X" + display.substr(1);
+}
+std::string LockPath(const std::string& display) { return "/tmp/.X" + display.substr(1) + "-lock"; }
+
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return std::pair{status.st_dev, status.st_ino};
+}
+
+// What a server that could not clean up after itself (killed) leaves of the
+// display: its socket and lock file. They are removed only while they are
+// the server's own, not those of another that has taken the display since:
+// the socket it made, and a lock naming it.
+void RemoveLeftovers(const std::string& display, pid_t server,
+                     std::optional<std::pair<dev_t, ino_t>> socket) {
+    const std::string socketPath = SocketPath(display);
+    if (socket && FileIdentity(socketPath) == socket) {
+        unlink(socketPath.c_str());
+    }
+    const std::string lockPath = LockPath(display);
+    std::ifstream lock(lockPath);
+    long owner = 0;
+    if (lock >> owner && owner == server) {
+        unlink(lockPath.c_str());
+    }
 }
 
 // An authority file with one random MIT-MAGIC-COOKIE-1 for any display
@@ -93,6 +135,26 @@ XServer::XServer(Options options) {
     if (options.RequireCookie) {
         authorityFile_ = WriteAuthorityFile();
     }
+    try {
+        Launch(options);
+        if (options.WindowManager) {
+            StartWindowManager();
+        }
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+XServer::~XServer() {
+    try {
+        Release();
+    } catch (const std::exception&) {
+        // A child that cannot be waited for is past helping.
+    }
+}
+
+void XServer::Launch(const Options& options) {
     int fds[2];
     if (pipe(fds) != 0) {
         throw std::runtime_error("pipe failed");
@@ -109,26 +171,34 @@ XServer::XServer(Options options) {
     if (options.VisualClass >= 0) {
         command.insert(command.end(), {"-cc", std::to_string(options.VisualClass)});
     }
-    server_ = std::make_unique<Process>(command);
-    close(fds[1]);
     try {
+        server_ = std::make_unique<Process>(command);
+        close(fds[1]);
+        fds[1] = -1;
         display_ = ReadDisplayName(fds[0], *server_);
+        socket_ = FileIdentity(SocketPath(display_));
     } catch (...) {
         close(fds[0]);
-        if (!authorityFile_.empty()) {
-            unlink(authorityFile_.c_str());
+        if (fds[1] >= 0) {
+            close(fds[1]);
         }
         throw;
     }
     close(fds[0]);
-    if (options.WindowManager) {
-        StartWindowManager();
-    }
 }
 
-XServer::~XServer() {
+// The window manager first, while its server still runs; then the server,
+// and whatever it could not remove itself.
+void XServer::Release() {
     StopWindowManager();
-    server_.reset();
+    if (server_) {
+        const pid_t pid = server_->Pid();
+        server_->Stop();
+        if (!display_.empty()) {
+            RemoveLeftovers(display_, pid, socket_);
+        }
+        server_.reset();
+    }
     if (!authorityFile_.empty()) {
         unlink(authorityFile_.c_str());
     }
@@ -145,7 +215,7 @@ void XServer::StartWindowManager() {
     XClient client(display_);
     const bool announced = Eventually(
         [&] { return !client.CardinalProperty(client.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); },
-        std::chrono::seconds(20));
+        kServerStartDeadline);
     bool framed = false;
     if (announced) {
         xcb_connection_t* c = client.Connection();
@@ -157,7 +227,7 @@ void XServer::StartWindowManager() {
                 xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr));
             return tree && tree->parent != client.Root();
         };
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
         while (!framed && std::chrono::steady_clock::now() < end) {
             xcb_unmap_window(c, probe);
             xcb_map_window(c, probe);
@@ -176,22 +246,23 @@ void XServer::StartWindowManager() {
                  });
     }
     if (!framed) {
-        throw std::runtime_error("openbox did not start: " + windowManager_->Output());
+        const std::string within = " within " + std::to_string(kServerStartDeadline.count()) + " s";
+        throw std::runtime_error(windowManager_->NotStarted(
+            "openbox",
+            (announced ? "did not frame a window" : "did not announce itself") + within));
     }
 }
 
 void XServer::StopWindowManager() {
     if (windowManager_) {
-        windowManager_->Signal(SIGTERM);
-        windowManager_->Wait(std::chrono::seconds(5));
+        windowManager_->Stop();
         windowManager_.reset();
     }
 }
 
 void XServer::Kill() {
     StopWindowManager();
-    server_->Signal(SIGKILL);
-    server_->Wait(std::chrono::seconds(5));
+    server_->Kill();
 }
 
 XClient::XClient(const std::string& display) {

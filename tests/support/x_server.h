@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -38,6 +40,9 @@ class XServer {
     explicit XServer(Options options);
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
+    // Stops the window manager and the server with SIGTERM (SIGKILL after
+    // kStopGrace), and removes the display's socket and lock file if the
+    // server left them (after Kill).
     ~XServer();
 
     // ":N", for DISPLAY.
@@ -53,7 +58,11 @@ class XServer {
     void Kill();
 
   private:
+    void Launch(const Options& options);
+    void Release();
+
     std::string display_;
+    std::optional<std::pair<dev_t, ino_t>> socket_;  // the display's socket file, as made
     std::string authorityFile_;
     std::unique_ptr<Process> server_;
     std::unique_ptr<Process> windowManager_;

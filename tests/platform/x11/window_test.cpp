@@ -31,7 +31,10 @@ using testsupport::ScriptedHandler;
 
 class WindowTest : public testsupport::XServerTest, protected testsupport::WindowWithSurfaces {
   protected:
-    void SetUp() override { OpenTestWindow(); }
+    void SetUp() override {
+        XServerTest::SetUp();
+        OpenTestWindow();
+    }
     void TearDown() override {
         timer_.reset();
         CloseTestWindow();
