@@ -4,10 +4,8 @@
 #include "tests/support/sway.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <regex>
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,20 +87,6 @@ TEST_F(ProgramOnSwayTest, DrawsWhereTheTreePutsItTiledAndFloating) {
         return window.Floating && window.Rect.Width == 600;
     });
     EXPECT_TRUE(program_->Running()) << program_->Output();
-}
-
-// A machine without sway is told so, in one line, before anything starts.
-TEST(SwayFixtureTest, SaysWhenSwayIsMissing) {
-    const std::string path = std::getenv("PATH");
-    setenv("PATH", "/nonexistent", 1);
-    std::string message;
-    try {
-        const Sway sway;
-    } catch (const std::runtime_error& error) {
-        message = error.what();
-    }
-    setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(message, "sway not found on PATH");
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
-#include <signal.h>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -18,43 +16,31 @@
 namespace testsupport {
 namespace {
 
-constexpr auto kStartDeadline = std::chrono::seconds(20);
-// How long sway is given to end on SIGTERM before it is killed.
-constexpr auto kStopGrace = std::chrono::seconds(5);
 // A swaymsg or grim that takes longer has hung.
 constexpr auto kToolDeadline = std::chrono::seconds(10);
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-// sway refuses to run as root: it runs as nobody, which must own the
-// runtime directory that its sockets go into.
+// sway refuses to run as root: a test running as root runs it as nobody,
+// which must own the runtime directory that its sockets go into.
 constexpr const char* kUser = "nobody";
 constexpr const char* kGroup = "nogroup";
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream directories(path != nullptr ? path : "/bin:/usr/bin");
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        if (access(((directory.empty() ? "." : directory) + "/" + program).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
+bool AsRoot() { return geteuid() == 0; }
 
 std::string MakeRuntimeDirectory() {
-    const passwd* user = getpwnam(kUser);
-    const group* group = getgrnam(kGroup);
-    if (user == nullptr || group == nullptr) {
-        throw std::runtime_error(std::string("no user ") + kUser + " and group " + kGroup +
-                                 " to run sway as");
-    }
     char path[] = "/tmp/gravity-test-sway-XXXXXX";
     if (mkdtemp(path) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
-    if (chown(path, user->pw_uid, group->gr_gid) != 0) {
+    if (!AsRoot()) {
+        return path;
+    }
+    const passwd* user = getpwnam(kUser);
+    const group* group = getgrnam(kGroup);
+    if (user == nullptr || group == nullptr || chown(path, user->pw_uid, group->gr_gid) != 0) {
         rmdir(path);
-        throw std::runtime_error(std::string("could not give the runtime directory to ") + kUser);
+        throw std::runtime_error(std::string("could not give sway's runtime directory to ") +
+                                 kUser + ":" + kGroup);
     }
     return path;
 }
@@ -158,50 +144,51 @@ Image ReadPpm(const std::string& path) {
 }  // namespace
 
 Sway::Sway(Options options) {
-    for (const char* program : {"sway", "setpriv"}) {
-        if (!OnPath(program)) {
-            throw std::runtime_error(std::string(program) + " not found on PATH");
-        }
+    // setpriv runs it: Process would name setpriv alone as missing.
+    if (!Runnable("sway")) {
+        throw std::runtime_error("sway not found on PATH");
     }
     runtime_ = MakeRuntimeDirectory();
     const auto giveUp = [&](const std::string& why) {
-        server_.reset();
+        if (server_) {
+            server_->Stop();
+            server_.reset();
+        }
         std::error_code ignored;
         std::filesystem::remove_all(runtime_, ignored);
         throw std::runtime_error(why);
     };
     const std::string config = runtime_ + "/config";
     std::ofstream(config) << Configuration(options);
-    server_ = std::make_unique<Process>(
-        std::vector<std::string>{"setpriv", std::string("--reuid=") + kUser,
-                                 std::string("--regid=") + kGroup, "--clear-groups", "sway", "-c",
-                                 config},
-        std::map<std::string, std::optional<std::string>>{{"XDG_RUNTIME_DIR", runtime_},
-                                                          {"HOME", runtime_},
-                                                          {"WLR_BACKENDS", "headless"},
-                                                          {"WLR_RENDERER", "pixman"},
-                                                          {"WLR_LIBINPUT_NO_DEVICES", "1"},
-                                                          {"WAYLAND_DISPLAY", std::nullopt},
-                                                          {"DISPLAY", std::nullopt},
-                                                          {"SWAYSOCK", std::nullopt}});
-    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
+    try {
+        std::vector<std::string> command{"sway", "-c", config};
+        if (AsRoot()) {
+            command.insert(command.begin(), {"setpriv", std::string("--reuid=") + kUser,
+                                             std::string("--regid=") + kGroup, "--clear-groups"});
+        }
+        server_ = std::make_unique<Process>(
+            command,
+            std::map<std::string, std::optional<std::string>>{{"XDG_RUNTIME_DIR", runtime_},
+                                                              {"HOME", runtime_},
+                                                              {"WLR_BACKENDS", "headless"},
+                                                              {"WLR_RENDERER", "pixman"},
+                                                              {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                                              {"WAYLAND_DISPLAY", std::nullopt},
+                                                              {"DISPLAY", std::nullopt},
+                                                              {"SWAYSOCK", std::nullopt}});
+    } catch (const std::exception& error) {
+        giveUp(error.what());
+    }
+    const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
     while (true) {
         FindSockets(runtime_, socket_, ipc_);
         if (!socket_.empty() && !ipc_.empty() && Answers(runtime_, socket_)) {
             break;
         }
-        if (!server_->Running()) {
-            std::string output = server_->Output();
-            while (!output.empty() && output.back() == '\n') {
-                output.pop_back();
-            }
-            giveUp("sway exited with status " +
-                   std::to_string(server_->Wait(std::chrono::milliseconds(0)).value_or(-1)) + ": " +
-                   output);
-        }
-        if (std::chrono::steady_clock::now() > end) {
-            giveUp("sway did not answer on its socket within " +
-                   std::to_string(kStartDeadline.count()) + " s: " + server_->Output());
+        if (!server_->Running() || std::chrono::steady_clock::now() > end) {
+            giveUp(server_->NotStarted("sway", "did not answer on its socket within " +
+                                                   std::to_string(kServerStartDeadline.count()) +
+                                                   " s"));
         }
         std::this_thread::sleep_for(kPollInterval);
     }
@@ -209,12 +196,11 @@ Sway::Sway(Options options) {
 
 Sway::~Sway() {
     try {
-        server_->Signal(SIGTERM);
-        server_->Wait(kStopGrace);
-        server_.reset();  // killed if it has not ended yet
+        server_->Stop();
     } catch (const std::exception&) {
         // A child that cannot be waited for is past helping.
     }
+    server_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(runtime_, ignored);
 }
@@ -286,9 +272,6 @@ Image Sway::Screenshot() const {
     return image;
 }
 
-void Sway::Kill() {
-    server_->Signal(SIGKILL);
-    server_->Wait(kStopGrace);
-}
+void Sway::Kill() { server_->Kill(); }
 
 }  // namespace testsupport

@@ -1,8 +1,8 @@
-// A private sway for the tests: headless with the pixman renderer, run as
-// nobody (sway refuses root) in a runtime directory of its own, from a
-// configuration of its own; the tests drive it and read its window tree
-// through swaymsg, and take screenshots with grim. Clients running as root
-// connect to its socket all the same.
+// A private sway for the tests: headless with the pixman renderer, in a
+// runtime directory of its own, from a configuration of its own; run as
+// nobody when the tests run as root (sway refuses root), whose clients still
+// connect to its socket. The tests drive it and read its window tree through
+// swaymsg, and take screenshots with grim.
 #pragma once
 
 #include <chrono>
