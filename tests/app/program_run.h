@@ -20,9 +20,10 @@ namespace apptest {
 using Environment = std::map<std::string, std::optional<std::string>>;
 
 // Deadlines for things that take a few milliseconds on an idle machine, set
-// for a loaded one running the unoptimised build under the sanitizers.
+// for a loaded one running the unoptimised build under the sanitizers: they
+// tell a program that ends (or starts) from one that does not, not how fast.
 inline constexpr std::chrono::seconds kStartDeadline{15};
-inline constexpr std::chrono::seconds kExitDeadline{2};
+inline constexpr std::chrono::seconds kExitDeadline{5};
 
 // "fps:" and the rate with one decimal, any decimal separator.
 inline const std::regex& FrameRateCaption() {

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -256,19 +255,23 @@ TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
 
     client.Minimise(window);
     ASSERT_TRUE(Eventually([&] { return !client.Viewable(window); }));
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // long enough to fly far
+    // Frames go on while minimised: the caption changes for long enough
+    // that a scene let loose would fly far.
+    ASSERT_TRUE(Eventually(
+        [&] {
+            frames.Update();
+            return frames.HiddenSpan() >= std::chrono::seconds(2);
+        },
+        kStartDeadline))
+        << "the frames stopped while minimised, after " << frames.Hidden() << " caption changes";
     client.Activate(window);
     ASSERT_TRUE(program.Shown()) << program.Process().Output();
     const apptest::Ink after = ink();
     frames.Update();
 
-    // Frames went on while minimised: changes of the caption from soon after
-    // the window was hidden until just before it was shown again (it was
-    // hidden for the 2 s slept and more), never a second apart, as frames
-    // that stopped or slowed to one a second would be; a loaded machine
-    // leaves a gap of half a second at worst.
-    EXPECT_GE(frames.HiddenSpan(), std::chrono::milliseconds(1500))
-        << "the frames stopped while minimised, after " << frames.Hidden() << " caption changes";
+    // The caption changes made while hidden were never a second apart, as
+    // frames that stopped or slowed to one a second would be; a loaded
+    // machine leaves a gap of half a second at worst.
     EXPECT_LT(frames.LongestHiddenGap(), std::chrono::seconds(1))
         << "the frames paused while minimised";
     const auto moved = static_cast<int>(kMostStep * (frames.Shown() + 2 * kFramesMissed)) + kDrift;

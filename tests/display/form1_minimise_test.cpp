@@ -21,12 +21,14 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 // Pixels a body may wander while held: it moves to and fro by a step a frame
 // while the pull changes its speed a little (under 4 pixels in two seconds;
 // flying on, the fastest body goes 150).
 constexpr double kDrift = 10;
+// Frames made while minimised: two seconds' worth, however slowly a loaded
+// machine makes them.
+constexpr int kHeldFrames = 200;
 
 class Form1MinimiseTest : public testing::Test, protected testsupport::Form1Fixture {
   protected:
@@ -61,7 +63,6 @@ TEST_F(Form1MinimiseTest, MinimisedAreaIsEmptyAndTheSceneWaits) {
     simulation::Bodies held{}, restored{}, reference{};  // at minimising and restoring
     bool empty = false;                                  // laid out at 0 x 0
     int heldFrames = 0;
-    auto minimisedAt = Clock::now();
     harness.AfterResize = [&] {
         const int width = window_->ClientWidth(), height = window_->ClientHeight();
         for (const auto& surface : form_->Picture1) {
@@ -95,14 +96,12 @@ TEST_F(Form1MinimiseTest, MinimisedAreaIsEmptyAndTheSceneWaits) {
                 break;
             case Phase::Minimising:
                 if (empty) {
-                    minimisedAt = Clock::now();
                     phase = Phase::Minimised;
                 }
                 break;
             case Phase::Minimised:
                 EXPECT_TRUE(empty) << "laid out again while minimised, frame " << frame;
-                ++heldFrames;
-                if (Clock::now() - minimisedAt >= 2s) {
+                if (++heldFrames == kHeldFrames) {
                     client.Activate(target);
                     phase = Phase::Restoring;
                 }
@@ -139,7 +138,7 @@ TEST_F(Form1MinimiseTest, MinimisedAreaIsEmptyAndTheSceneWaits) {
         EXPECT_LT(std::hypot(restored[n].X - held[n].X, restored[n].Y - held[n].Y), kDrift)
             << "body " << n;
     }
-    EXPECT_GE(heldFrames, 20) << "the frames stopped while minimised";
+    EXPECT_EQ(heldFrames, kHeldFrames) << "the frames stopped while minimised";
 }
 
 }  // namespace

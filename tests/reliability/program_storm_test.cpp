@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +38,22 @@ constexpr double kLeastFramesPerSecond = 60;
 // build's leak check when the program closes at the end.
 constexpr long kMostGrowthKiB = 1024;
 
+// Once the caption has changed twice the program has made a frame that
+// began after now, so it has handled every event the storm left queued: a
+// frame first reads everything pending.
+bool CaughtUp(const XClient& client, xcb_window_t window) {
+    std::string last = client.StringProperty(window, "_NET_WM_NAME");
+    int changes = 0;
+    return Eventually(
+        [&] {
+            const std::string now = client.StringProperty(window, "_NET_WM_NAME");
+            changes += now != last ? 1 : 0;
+            last = now;
+            return changes >= 2;
+        },
+        15s);
+}
+
 TEST(ProgramStormTest, RunsOnAtItsFrameRateWithFlatMemoryAndNoXErrors) {
     reliability::ManagedServer managed;
     XServer& server = managed.Server();
@@ -53,14 +68,14 @@ TEST(ProgramStormTest, RunsOnAtItsFrameRateWithFlatMemoryAndNoXErrors) {
     Storm storm(server, *window);
     reliability::Blow(storm, program, 3s);  // with one restart of the window manager
     ASSERT_EQ(storm.Settle(), "");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(CaughtUp(client, *window)) << "no frames after the storm";
     const std::optional<long> before = reliability::ResidentKiB(program.Pid());
     ASSERT_TRUE(before);
 
     reliability::Blow(storm, program, 6s);
     ASSERT_TRUE(program.Running()) << "after " << storm.Tally() << ":\n" << program.Output();
     ASSERT_EQ(storm.Settle(), "");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(CaughtUp(client, *window)) << "no frames after the storm";
     const std::optional<long> after = reliability::ResidentKiB(program.Pid());
     ASSERT_TRUE(after);
     const reliability::CaptionWatch caption =

@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/wayland/decoration_settings.h"
 #include "tests/support/weston.h"
@@ -52,17 +51,13 @@ class XDisplayServer final : public DisplayServer {
 class WaylandDisplayServer final : public DisplayServer {
   public:
     void BecomeClient() const override { weston_.BecomeClient(); }
-    // The log is written by another process: read until it stops growing.
-    // The program is blocked in the test's handler meanwhile, and what it
-    // sent before is on its way.
+    // The caller has made a round trip on the window's connection, so
+    // weston has logged every title the window set; the log reaches us
+    // through another process, and holds them all once it shows a mark sent
+    // after them.
     std::vector<std::string> Captions(std::string_view) const override {
-        std::vector<std::string> titles = log_.Titles();
-        for (int settled = 0; settled < 3;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            std::vector<std::string> now = log_.Titles();
-            settled = now.size() == titles.size() ? settled + 1 : 0;
-            titles = std::move(now);
-        }
+        log_.Mark();
+        const std::vector<std::string> titles = log_.Titles();
         return {titles.empty() ? std::string("no window") : titles.back()};
     }
     // The window is read back from the buffer it composed, not from the

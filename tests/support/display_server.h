@@ -31,7 +31,8 @@ class DisplayServer {
     virtual void BecomeClient() const = 0;
     // Every name the caption of the window of the given class is published
     // under, as the server has it now (X: _NET_WM_NAME and WM_NAME; Wayland:
-    // the last title set).
+    // the last title set). Asked after a round trip on the window's own
+    // connection, it has every caption the window set.
     virtual std::vector<std::string> Captions(std::string_view windowClass) const = 0;
     // Whether the window of the given class is wholly on the screen now, so
     // that what the window system reads back of it is what it painted.

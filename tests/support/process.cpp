@@ -15,10 +15,7 @@
 extern char** environ;
 
 namespace testsupport {
-namespace {
 
-// Whether execvpe would find the program: a path to an executable file, or
-// a name found so on the PATH of this process, which execvpe searches.
 bool Runnable(const std::string& program) {
     if (program.find('/') != std::string::npos) {
         return access(program.c_str(), X_OK) == 0;
@@ -33,8 +30,6 @@ bool Runnable(const std::string& program) {
     }
     return false;
 }
-
-}  // namespace
 
 Process::Process(const std::vector<std::string>& argv,
                  const std::map<std::string, std::optional<std::string>>& env) {

@@ -53,6 +53,10 @@ class Process {
     std::string outputPath_;
 };
 
+// Whether execvpe would find the program: a path to an executable file, or
+// a name found so on the PATH of this process, which execvpe searches.
+bool Runnable(const std::string& program);
+
 // The program under test, as the build put it (GRAVITY_BINARY overrides it).
 std::string ProgramPath();
 

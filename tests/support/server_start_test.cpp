@@ -10,12 +10,15 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/sway.h"
 #include "tests/support/weston.h"
 #include "tests/support/x_server.h"
 
@@ -32,12 +35,23 @@ struct StartCase {
 
 class ServerStartTest : public testing::TestWithParam<StartCase> {
   protected:
+    static constexpr auto kRunnableByAll =
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+        std::filesystem::perms::others_exec;
+
     void SetUp() override {
         char directory[] = "/tmp/gravity-test-path-XXXXXX";
         ASSERT_NE(mkdtemp(directory), nullptr);
         path_ = directory;
         if (const char* path = std::getenv("PATH")) {
             savedPath_ = path;
+        }
+        // sway runs as nobody, through the real setpriv, and its stand-in
+        // must be where nobody can run it.
+        std::filesystem::permissions(path_, kRunnableByAll);
+        if (testsupport::Runnable("setpriv")) {
+            std::filesystem::create_symlink(Found("setpriv"), path_ + "/setpriv");
         }
         setenv("PATH", path_.c_str(), 1);
     }
@@ -50,7 +64,19 @@ class ServerStartTest : public testing::TestWithParam<StartCase> {
     void WriteStandIn(const std::string& program, const std::string& script) const {
         const std::string file = path_ + "/" + program;
         std::ofstream(file) << "#!/bin/sh\n" << script << "\n";
-        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(file, kRunnableByAll);
+    }
+
+    // Where the test's own PATH has the program.
+    std::string Found(const std::string& program) const {
+        std::stringstream directories(savedPath_);
+        for (std::string directory; std::getline(directories, directory, ':');) {
+            const std::string candidate = directory + "/" + program;
+            if (access(candidate.c_str(), X_OK) == 0) {
+                return candidate;
+            }
+        }
+        return program;
     }
 
     std::string path_;
@@ -72,6 +98,7 @@ TEST_P(ServerStartTest, FailsNamingTheReason) {
 
 const auto kXvfb = [] { testsupport::XServer server; };
 const auto kWeston = [] { testsupport::Weston weston; };
+const auto kSway = [] { testsupport::Sway sway; };
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, ServerStartTest,
@@ -83,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"WestonMissing", "weston", std::nullopt, kWeston,
                               "weston not found on PATH"},
                     StartCase{"WestonEnding", "weston", "echo 'fatal: no backend' >&2; exit 1",
-                              kWeston, "weston exited with status 1: fatal: no backend"}),
+                              kWeston, "weston exited with status 1: fatal: no backend"},
+                    StartCase{"SwayMissing", "sway", std::nullopt, kSway, "sway not found on PATH"},
+                    StartCase{"SwayEnding", "sway", "echo 'no backend' >&2; exit 1", kSway,
+                              "sway exited with status 1: no backend"}),
     [](const testing::TestParamInfo<StartCase>& p) { return p.param.Name; });
 
 // A server that ignores SIGTERM is killed once the grace is over, with the

@@ -3,11 +3,13 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +42,45 @@ bool Answers(const std::string& runtime, const std::string& socket) {
     const bool answered = wl_display_roundtrip(display) >= 0;
     wl_display_disconnect(display);
     return answered;
+}
+
+// How long the protocol log may take to pass on what weston wrote into it,
+// on a loaded machine running the sanitizer build.
+constexpr auto kLogDeadline = std::chrono::seconds(20);
+
+// The mark's request, as the log shows it: a region that no client would
+// make, on a region no surface uses, so nothing changes.
+std::string MarkRequest(int mark) { return ".add(-1, -1, 1, " + std::to_string(mark) + ")"; }
+
+bool SendMark(const std::string& runtime, const std::string& socket, int mark) {
+    const std::string path = runtime + "/" + socket;
+    wl_display* display = wl_display_connect(path.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    wl_compositor* compositor = nullptr;
+    wl_registry* registry = wl_display_get_registry(display);
+    static constexpr wl_registry_listener kListener{
+        [](void* data, wl_registry* globals, std::uint32_t name, const char* interface,
+           std::uint32_t) {
+            if (std::string_view(interface) == wl_compositor_interface.name) {
+                *static_cast<wl_compositor**>(data) = static_cast<wl_compositor*>(
+                    wl_registry_bind(globals, name, &wl_compositor_interface, 1));
+            }
+        },
+        [](void*, wl_registry*, std::uint32_t) {}};
+    wl_registry_add_listener(registry, &kListener, &compositor);
+    bool sent = wl_display_roundtrip(display) >= 0 && compositor != nullptr;
+    if (compositor != nullptr) {
+        wl_region* region = wl_compositor_create_region(compositor);
+        wl_region_add(region, -1, -1, 1, mark);
+        wl_region_destroy(region);
+        sent = sent && wl_display_roundtrip(display) >= 0;
+        wl_compositor_destroy(compositor);
+    }
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return sent;
 }
 
 }  // namespace
@@ -190,7 +231,9 @@ std::vector<std::array<int, 4>> Weston::SubsurfacesOf(pid_t client) const {
 // The stream starts once the reader has subscribed, which shows only in
 // traffic: a client of its own makes some until the log has it.
 ProtocolLog::ProtocolLog(const Weston& weston)
-    : reader_({"weston-debug", "proto"}, weston.ClientEnvironment()) {
+    : runtime_(weston.RuntimeDirectory()),
+      socket_(weston.Socket()),
+      reader_({"weston-debug", "proto"}, weston.ClientEnvironment()) {
     const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
     while (reader_.Output().find("rq wl_display@1.") == std::string::npos) {
         if (!reader_.Running() || std::chrono::steady_clock::now() > end) {
@@ -201,6 +244,39 @@ ProtocolLog::ProtocolLog(const Weston& weston)
         Answers(weston.RuntimeDirectory(), weston.Socket());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// weston logs each client's traffic as it handles it, one client after
+// another: what it logged before the mark's request comes before it.
+void ProtocolLog::Mark() const {
+    const int mark = ++marks_;
+    if (!SendMark(runtime_, socket_, mark)) {
+        throw std::runtime_error("could not send a mark to weston at " + socket_);
+    }
+    const std::string request = MarkRequest(mark);
+    const auto end = std::chrono::steady_clock::now() + kLogDeadline;
+    while (reader_.Output().find(request) == std::string::npos) {
+        if (!reader_.Running() || std::chrono::steady_clock::now() > end) {
+            throw std::runtime_error("the protocol log did not show the mark " + request +
+                                     " within " + std::to_string(kLogDeadline.count()) + " s");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::size_t ProtocolLog::Lines(std::string_view containing) const {
+    const std::string text = reader_.Output();
+    std::size_t count = 0;
+    for (std::size_t line = 0; line < text.size();) {
+        std::size_t end = text.find('\n', line);
+        end = end == std::string::npos ? text.size() : end;
+        if (std::string_view(text).substr(line, end - line).find(containing) !=
+            std::string_view::npos) {
+            ++count;
+        }
+        line = end + 1;
+    }
+    return count;
 }
 
 // Requests appear as `... rq xdg_toplevel@11.set_title("text")`.

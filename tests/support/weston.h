@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -59,21 +60,33 @@ class Weston {
     std::unique_ptr<Process> server_;
 };
 
-// What clients ask of the compositor, as its protocol log shows it, from
-// the moment this is made.
+// What clients ask of the compositor and what it sends them, as its protocol
+// log shows it, from the moment this is made. The log reaches the tests
+// through another process, a little after the compositor wrote it.
 class ProtocolLog {
   public:
     explicit ProtocolLog(const Weston& weston);
+    // Returns once the log holds everything the compositor had logged before
+    // the call: a mark of the log's own is sent after it, and waited for.
+    // A client's requests are all in the log once a round trip on its own
+    // connection has returned; after Mark, the log read here shows them.
+    void Mark() const;
     // The titles of every top-level window, in the order they were set.
     std::vector<std::string> Titles() const;
     // The app ids that top-level windows were given.
     std::vector<std::string> AppIds() const;
+    // How many lines of the log hold the text ("ev wl_pointer@").
+    std::size_t Lines(std::string_view containing) const;
     // Every line written in full so far, requests and events of every client.
     std::vector<std::string> Lines() const;
 
   private:
     std::vector<std::string> Arguments(const std::string& request) const;
-    Process reader_;
+    std::string runtime_;
+    std::string socket_;
+    // Mutable: asking whether the reader still runs reaps it once it ended.
+    mutable Process reader_;
+    mutable int marks_ = 0;
 };
 
 }  // namespace testsupport

@@ -157,8 +157,11 @@ TEST(WaylandWindowTest, CaptionIsTheTitleCutAtACharacter) {
                                                             : std::string_view(longCaption));
                            }),
                   "");
+        // Before the window closes: a compositor may drop what a client
+        // sent just before it hung up.
+        testsupport::RoundTrip(*window);
     }
-    EXPECT_TRUE(testsupport::Eventually([&] { return log.Titles().size() >= 3; }));
+    log.Mark();
     const std::vector<std::string> expected{"first caption", "fps:100.0", expectedCut};
     EXPECT_EQ(log.Titles(), expected);
     EXPECT_EQ(log.AppIds(), std::vector<std::string>{GRAVITY_APP_ID});

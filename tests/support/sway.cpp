@@ -1,0 +1,277 @@
+// Starting sway for the tests as an unprivileged user, driving it with
+// swaymsg, reading its window tree and taking its screenshots.
+#include "tests/support/sway.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <pwd.h>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <wayland-client.h>
+
+namespace testsupport {
+namespace {
+
+// A swaymsg or grim that takes longer has hung.
+constexpr auto kToolDeadline = std::chrono::seconds(10);
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+// sway refuses to run as root: a test running as root runs it as nobody,
+// which must own the runtime directory that its sockets go into.
+constexpr const char* kUser = "nobody";
+constexpr const char* kGroup = "nogroup";
+
+bool AsRoot() { return geteuid() == 0; }
+
+std::string MakeRuntimeDirectory() {
+    char path[] = "/tmp/gravity-test-sway-XXXXXX";
+    if (mkdtemp(path) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    if (!AsRoot()) {
+        return path;
+    }
+    const passwd* user = getpwnam(kUser);
+    const group* group = getgrnam(kGroup);
+    if (user == nullptr || group == nullptr || chown(path, user->pw_uid, group->gr_gid) != 0) {
+        rmdir(path);
+        throw std::runtime_error(std::string("could not give sway's runtime directory to ") +
+                                 kUser + ":" + kGroup);
+    }
+    return path;
+}
+
+// Lean and the same every time: one output of the asked size, no X server,
+// no bar, no background program, no pointer warps, no nagging dialog.
+std::string Configuration(const Sway::Options& options) {
+    return "output * mode " + std::to_string(options.Width) + "x" + std::to_string(options.Height) +
+           " position 0 0 scale " + std::to_string(options.Scale) +
+           "\n"
+           "xwayland disable\n"
+           "swaynag_command -\n"
+           "focus_follows_mouse no\n"
+           "mouse_warping none\n"
+           "default_border normal\n";
+}
+
+bool Answers(const std::string& runtime, const std::string& socket) {
+    const std::string path = runtime + "/" + socket;
+    wl_display* display = wl_display_connect(path.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_display_disconnect(display);
+    return answered;
+}
+
+// sway names its sockets itself: "wayland-N" for clients, the first free
+// N, and "sway-ipc.UID.PID.sock" for swaymsg.
+void FindSockets(const std::string& runtime, std::string& socket, std::string& ipc) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime, ignored)) {
+        if (!entry.is_socket(ignored)) {
+            continue;
+        }
+        const std::string name = entry.path().filename();
+        if (name.rfind("wayland-", 0) == 0) {
+            socket = name;
+        } else if (name.rfind("sway-ipc.", 0) == 0) {
+            ipc = entry.path();
+        }
+    }
+}
+
+SwayRect RectOf(const Json& rect) {
+    return {rect["x"].Int(), rect["y"].Int(), rect["width"].Int(), rect["height"].Int()};
+}
+
+void CollectWindows(const Json& node, std::vector<SwayWindow>& windows) {
+    if (!node["pid"].IsNull()) {
+        SwayWindow window;
+        window.Id = static_cast<long>(node["id"].Number());
+        window.Pid = static_cast<pid_t>(node["pid"].Int());
+        window.AppId = node["app_id"].String();
+        window.Title = node["name"].String();
+        window.Border = node["border"].String();
+        window.Floating = node["type"].String() == "floating_con";
+        window.Focused = node["focused"].Bool();
+        window.Visible = node["visible"].Bool();
+        window.Rect = RectOf(node["rect"]);
+        window.WindowRect = RectOf(node["window_rect"]);
+        windows.push_back(std::move(window));
+    }
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const Json& child : node[children].Items()) {
+            CollectWindows(child, windows);
+        }
+    }
+}
+
+// grim writes a binary PPM: "P6", width, height, the largest value (255),
+// one white space, then the pixels as RGB bytes.
+Image ReadPpm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, largest = 0;
+    in >> magic >> width >> height >> largest;
+    in.get();
+    if (!in || magic != "P6" || largest != 255 || width <= 0 || height <= 0) {
+        throw std::runtime_error("grim's screenshot is not an 8-bit PPM");
+    }
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::string bytes(3 * pixels, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!in) {
+        throw std::runtime_error("grim's screenshot ends early");
+    }
+    Image image;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels.reserve(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        image.Pixels.push_back({static_cast<std::uint8_t>(bytes[3 * i]),
+                                static_cast<std::uint8_t>(bytes[3 * i + 1]),
+                                static_cast<std::uint8_t>(bytes[3 * i + 2])});
+    }
+    return image;
+}
+
+}  // namespace
+
+Sway::Sway(Options options) {
+    // setpriv runs it: Process would name setpriv alone as missing.
+    if (!Runnable("sway")) {
+        throw std::runtime_error("sway not found on PATH");
+    }
+    runtime_ = MakeRuntimeDirectory();
+    const auto giveUp = [&](const std::string& why) {
+        if (server_) {
+            server_->Stop();
+            server_.reset();
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime_, ignored);
+        throw std::runtime_error(why);
+    };
+    const std::string config = runtime_ + "/config";
+    std::ofstream(config) << Configuration(options);
+    try {
+        std::vector<std::string> command{"sway", "-c", config};
+        if (AsRoot()) {
+            command.insert(command.begin(), {"setpriv", std::string("--reuid=") + kUser,
+                                             std::string("--regid=") + kGroup, "--clear-groups"});
+        }
+        server_ = std::make_unique<Process>(
+            command,
+            std::map<std::string, std::optional<std::string>>{{"XDG_RUNTIME_DIR", runtime_},
+                                                              {"HOME", runtime_},
+                                                              {"WLR_BACKENDS", "headless"},
+                                                              {"WLR_RENDERER", "pixman"},
+                                                              {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                                              {"WAYLAND_DISPLAY", std::nullopt},
+                                                              {"DISPLAY", std::nullopt},
+                                                              {"SWAYSOCK", std::nullopt}});
+    } catch (const std::exception& error) {
+        giveUp(error.what());
+    }
+    const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
+    while (true) {
+        FindSockets(runtime_, socket_, ipc_);
+        if (!socket_.empty() && !ipc_.empty() && Answers(runtime_, socket_)) {
+            break;
+        }
+        if (!server_->Running() || std::chrono::steady_clock::now() > end) {
+            giveUp(server_->NotStarted("sway", "did not answer on its socket within " +
+                                                   std::to_string(kServerStartDeadline.count()) +
+                                                   " s"));
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+Sway::~Sway() {
+    try {
+        server_->Stop();
+    } catch (const std::exception&) {
+        // A child that cannot be waited for is past helping.
+    }
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_, ignored);
+}
+
+std::map<std::string, std::optional<std::string>> Sway::ClientEnvironment() const {
+    return {{"WAYLAND_DISPLAY", socket_},
+            {"XDG_RUNTIME_DIR", runtime_},
+            {"SWAYSOCK", ipc_},
+            {"DISPLAY", std::nullopt}};
+}
+
+void Sway::BecomeClient() const {
+    setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    setenv("SWAYSOCK", ipc_.c_str(), 1);
+    unsetenv("DISPLAY");
+}
+
+std::string Sway::Message(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv{"swaymsg", "--socket", ipc_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Process swaymsg(argv, ClientEnvironment());
+    const std::optional<int> status = swaymsg.Wait(kToolDeadline);
+    if (status != 0) {
+        std::string command;
+        for (const std::string& argument : arguments) {
+            command += " " + argument;
+        }
+        throw std::runtime_error("swaymsg" + command + " " +
+                                 (status ? "exited with status " + std::to_string(*status)
+                                         : std::string("did not end")) +
+                                 ": " + swaymsg.Output());
+    }
+    return swaymsg.Output();
+}
+
+Json Sway::Tree() const { return Json::Parse(Message({"-t", "get_tree"})); }
+
+std::vector<SwayWindow> Sway::Windows() const {
+    std::vector<SwayWindow> windows;
+    CollectWindows(Tree(), windows);
+    return windows;
+}
+
+std::optional<SwayWindow> Sway::WindowOf(pid_t client, std::chrono::milliseconds deadline) const {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (true) {
+        for (SwayWindow& window : Windows()) {
+            if (window.Pid == client) {
+                return std::move(window);
+            }
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+Image Sway::Screenshot() const {
+    const std::string path = runtime_ + "/screenshot.ppm";
+    Process grim({"grim", "-t", "ppm", path}, ClientEnvironment());
+    const std::optional<int> status = grim.Wait(kToolDeadline);
+    if (status != 0) {
+        throw std::runtime_error("grim failed: " + grim.Output());
+    }
+    Image image = ReadPpm(path);
+    std::filesystem::remove(path);
+    return image;
+}
+
+void Sway::Kill() { server_->Kill(); }
+
+}  // namespace testsupport
