@@ -214,8 +214,15 @@ const Step kSteps[] = {
 TEST_F(ProgramOnWestonWithAPointerTest, TitleBarAndBandMoveResizeMaximiseRestoreAndClose) {
     Start();
     const Area maximised{0, kBarHeight, kScreenWidth, kScreenHeight - kBarHeight};
+    MoveAside();
     std::optional<Area> area = AreaWhen([&](const auto& a) { return a == maximised; });
     ASSERT_EQ(area, maximised) << "maximised, the area is " << Describe(area);
+    // weston on X gives the window the keyboard: the caption is not dimmed.
+    EXPECT_TRUE(Eventually([&] {
+        return apptest::CaptionOnBar(weston_.Screenshot(), 0, 0, kScreenWidth, 1, log_.Titles(),
+                                     {.Active = true, .Maximised = true})
+            .has_value();
+    })) << "the bar of the active window shows none of the titles";
     for (const Step& step : kSteps) {
         SCOPED_TRACE(step.What);
         const Area before = *area;

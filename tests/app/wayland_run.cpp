@@ -34,7 +34,7 @@ void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& 
         << program->Output();
 }
 
-testsupport::Image PaintedBar(int width, std::string_view caption,
+testsupport::Image PaintedBar(int width, int scale, std::string_view caption,
                               const platform::wayland::BarLook& look) {
     using platform::wayland::WindowState;
     const platform::wayland::FontLibrary fonts;
@@ -42,7 +42,7 @@ testsupport::Image PaintedBar(int width, std::string_view caption,
     painter.SetLayout(platform::wayland::LayOutWindow(
                           width, 2 * platform::wayland::decoration::kBarHeight,
                           look.Maximised ? WindowState::Maximised : WindowState::Restored),
-                      platform::wayland::kScaleUnit);
+                      scale * platform::wayland::kScaleUnit);
     painter.SetCaption(caption);
     painter.SetLook(look);
     platform::wayland::PixelImage bar;
@@ -52,10 +52,11 @@ testsupport::Image PaintedBar(int width, std::string_view caption,
 }
 
 std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left, int top,
-                                        int width, const std::vector<std::string>& titles,
+                                        int width, int scale,
+                                        const std::vector<std::string>& titles,
                                         const platform::wayland::BarLook& look) {
     for (auto title = titles.rbegin(); title != titles.rend(); ++title) {
-        const testsupport::Image bar = PaintedBar(width, *title, look);
+        const testsupport::Image bar = PaintedBar(width, scale, *title, look);
         bool same = left >= 0 && top >= 0 && left + bar.Width <= shot.Width &&
                     top + bar.Height <= shot.Height;
         for (int y = 0; same && y < bar.Height; ++y) {

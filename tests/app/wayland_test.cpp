@@ -84,23 +84,34 @@ TEST_F(ProgramOnWaylandTest, ShowsTheCirclesInABlackAreaOnAScreenshot) {
     EXPECT_EQ(program_->Output(), "");
 }
 
+class ProgramOnWaylandAtAScaleTest : public testing::TestWithParam<int> {};
+
 // The bar across the top shows a caption the compositor was told as the
 // title, centred, dimmed (headless weston gives no window the keyboard),
 // with the restore, minimise and close buttons, pixel for pixel as the
-// program paints it: the initial caption, then the frame rate.
-TEST_F(ProgramOnWaylandTest, TheBarShowsTheCaptionTheCompositorWasTold) {
-    Start();
+// program paints it in the output's pixels: the initial caption, then the
+// frame rate.
+TEST_P(ProgramOnWaylandAtAScaleTest, TheBarShowsTheCaptionTheCompositorWasTold) {
+    const int scale = GetParam();
+    const Weston weston({.Width = 1280, .Height = 800, .Scale = scale});
+    const ProtocolLog log(weston);
+    std::optional<Process> program;
+    apptest::StartOn(weston, log, program);
     std::optional<std::string> shown;
     EXPECT_TRUE(Eventually(
         [&] {
-            const testsupport::Image shot = weston_.Screenshot();
-            shown = apptest::CaptionOnBar(shot, 0, 0, shot.Width, log_.Titles(),
+            shown = apptest::CaptionOnBar(weston.Screenshot(), 0, 0, 1280, scale, log.Titles(),
                                           {.Active = false, .Maximised = true});
             return shown && std::regex_match(*shown, FrameRateCaption());
         },
         kStartDeadline))
         << "the bar shows " << shown.value_or("none of the titles");
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnWaylandAtAScaleTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& p) {
+                             return "Scale" + std::to_string(p.param);
+                         });
 
 // The program commits a frame when the compositor has answered the last
 // frame callback, at the compositor's pace, while its timer keeps its own:

@@ -175,8 +175,8 @@ Image Weston::Screenshot() const {
     std::ifstream(raw, std::ios::binary)
         .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     Image image;
-    image.Width = options_.Width;
-    image.Height = options_.Height;
+    image.Width = options_.Width * options_.Scale;  // the output's own pixels
+    image.Height = options_.Height * options_.Scale;
     const std::size_t pixels =
         static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
     if (bytes.size() != 3 * pixels) {

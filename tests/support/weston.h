@@ -48,7 +48,8 @@ class Weston {
     // Where the compositor shows each sub-surface of the client with this
     // process id, in output coordinates: left, top, right, bottom.
     std::vector<std::array<int, 4>> SubsurfacesOf(pid_t client) const;
-    // The whole output as the compositor shows it.
+    // The whole output as the compositor shows it, in its own pixels (the
+    // size times the scale).
     Image Screenshot() const;
     // Ends the compositor at once, as a crash would.
     void Kill();
