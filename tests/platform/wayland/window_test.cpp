@@ -73,17 +73,15 @@ TEST_P(WaylandLayoutTest, ClientAreaIsInTheOutputsPixels) {
     EXPECT_EQ(shown.Height, layout.Height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, WaylandLayoutTest,
-                         testing::Values(Layout{"Restored", 1, false, 932, 742},
-                                         Layout{"Maximised", 1, true, 1280, 800 - kTitleBar},
-                                         Layout{"RestoredAtScale2", 2, false, 1864, 1484},
-                                         Layout{"MaximisedAtScale2", 2, true, 2560,
-                                                1600 - 2 * kTitleBar},
-                                         Layout{"MaximisedOnAnOutputTooSmallForTheBar", 1, true,
-                                                100, 20, 100, 20},
-                                         Layout{"MaximisedOnAnOutputOfOnePixel", 1, true, 1, 1,
-                                                1, 1}),
-                         [](const testing::TestParamInfo<Layout>& p) { return p.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WaylandLayoutTest,
+    testing::Values(Layout{"Restored", 1, false, 932, 742},
+                    Layout{"Maximised", 1, true, 1280, 800 - kTitleBar},
+                    Layout{"RestoredAtScale2", 2, false, 1864, 1484},
+                    Layout{"MaximisedAtScale2", 2, true, 2560, 1600 - 2 * kTitleBar},
+                    Layout{"MaximisedOnAnOutputTooSmallForTheBar", 1, true, 100, 20, 100, 20},
+                    Layout{"MaximisedOnAnOutputOfOnePixel", 1, true, 1, 1, 1, 1}),
+    [](const testing::TestParamInfo<Layout>& p) { return p.param.Name; });
 
 // Flip after flip, the compositor shows exactly what the window composed:
 // no buffer was drawn into while the compositor held it, and every buffer
