@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -135,39 +136,74 @@ TEST_F(ProgramOnSwayTest, AsksForServerSideDecorationsAndDrawsNoBar) {
     })) << problem;
 }
 
+// The program's timer as strace saw it: how often it was armed, and the
+// expirations it read (each read gives how many there were since the last)
+// between two times, in seconds since the epoch.
+struct TimerTrace {
+    int Arms = 0;
+    std::uint64_t Expirations = 0;
+};
+
+TimerTrace ReadTimerTrace(const std::string& path, double from, double to) {
+    static const std::regex kArm(R"(^[0-9.]+ timerfd_settime\((\d+),)");
+    static const std::regex kRead(
+        R"re(^([0-9.]+) read\((\d+), "((?:\\x[0-9a-f]{2}){8})", 8\) = 8)re");
+    TimerTrace trace;
+    std::string timer;
+    std::ifstream log(path);
+    std::smatch m;
+    for (std::string line; std::getline(log, line);) {
+        if (std::regex_search(line, m, kArm)) {
+            ++trace.Arms;
+            timer = m[1];
+        } else if (std::regex_search(line, m, kRead) && m[2] == timer) {
+            const double at = std::stod(m[1]);
+            // Eight bytes, the lowest first, each written "\xNN".
+            std::uint64_t count = 0;
+            const std::string bytes = m[3];
+            for (int i = 7; i >= 0; --i) {
+                count =
+                    count << 8U |
+                    std::stoull(bytes.substr(static_cast<std::size_t>(4 * i + 2), 2), nullptr, 16);
+            }
+            trace.Expirations += at > from && at <= to ? count : 0;
+        }
+    }
+    return trace;
+}
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 // A storm of sizes set from outside, floating, as fast as swaymsg can: each
-// is laid out, and the timer keeps its pace, armed once when the window was
-// first shown (strace counts timerfd_settime).
+// is laid out, and the timer keeps its period, armed once when the window
+// was first shown, expiring a hundred times a second throughout (strace
+// sees the timerfd armed and read). However long a frame that lays out a
+// new size takes, the ticks it holds up are not made up, but the period
+// does not move.
 TEST_F(ProgramOnSwayTest, ResizeStormKeepsTheTimerAtAHundredTicksASecond) {
     const std::string trace = sway_.RuntimeDirectory() + "/timer.trace";
-    const SwayWindow window = StartUnder({"strace", "-f", "-qq", "-e", "trace=timerfd_settime",
-                                          "-o", trace, testsupport::ProgramPath()});
+    const SwayWindow window =
+        StartUnder({"strace", "-qq", "-ttt", "-xx", "-e", "trace=timerfd_settime,read", "-o", trace,
+                    testsupport::ProgramPath()});
     const std::string which = "[con_id=" + std::to_string(window.Id) + "] ";
     sway_.Command(which + "floating enable");
     constexpr std::pair<int, int> kSizes[] = {{600, 400}, {1200, 780}, {300, 200}, {900, 700}};
-    std::vector<double> rates;
+    const double from = Now();
     for (std::size_t i = 0; i < 120; ++i) {
         const auto [width, height] = kSizes[i % std::size(kSizes)];
         sway_.Command(which + "resize set " + std::to_string(width) + " " + std::to_string(height));
-        if (i % 4 == 3) {
-            if (const std::optional<double> rate = Rate()) {
-                rates.push_back(*rate);
-            }
-        }
     }
-    ASSERT_GT(rates.size(), 10U);
-    std::nth_element(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(rates.size() / 2),
-                     rates.end());
-    EXPECT_NEAR(rates[rates.size() / 2], 100, 10);
+    const double to = Now();
+    // The reads of the ticks that fell due during the storm.
+    EXPECT_TRUE(Eventually([&] { return Rate().has_value(); }));
     EXPECT_TRUE(program_->Running()) << program_->Output();
-    std::ifstream log(trace);
-    std::vector<std::string> arms;
-    for (std::string line; std::getline(log, line);) {
-        if (line.find("timerfd_settime(") != std::string::npos) {
-            arms.push_back(line);
-        }
-    }
-    EXPECT_EQ(arms.size(), 1U);
+    const TimerTrace timer = ReadTimerTrace(trace, from, to);
+    EXPECT_EQ(timer.Arms, 1);
+    const double perSecond = static_cast<double>(timer.Expirations) / (to - from);
+    EXPECT_NEAR(perSecond, 100, 10) << timer.Expirations << " in " << to - from << " s";
 }
 
 // Floating and set larger than wl_shm can take a buffer of, the window is

@@ -34,8 +34,11 @@ void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& 
         << program->Output();
 }
 
-testsupport::Image PaintedBar(int width, int scale, std::string_view caption,
-                              const platform::wayland::BarLook& look) {
+std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left, int top,
+                                        int width, int scale,
+                                        const std::vector<std::string>& titles,
+                                        const platform::wayland::BarLook& look) {
+    constexpr std::size_t kNewest = 50;
     using platform::wayland::WindowState;
     const platform::wayland::FontLibrary fonts;
     platform::wayland::TitleBarPainter painter(fonts);
@@ -43,29 +46,33 @@ testsupport::Image PaintedBar(int width, int scale, std::string_view caption,
                           width, 2 * platform::wayland::decoration::kBarHeight,
                           look.Maximised ? WindowState::Maximised : WindowState::Restored),
                       scale * platform::wayland::kScaleUnit);
-    painter.SetCaption(caption);
     painter.SetLook(look);
-    platform::wayland::PixelImage bar;
-    bar.Resize(painter.Bounds().W, painter.Bounds().H, 0);
-    painter.PaintAll(bar.Span());
-    return testsupport::wayland::ToImage(bar.Span());
-}
-
-std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left, int top,
-                                        int width, int scale,
-                                        const std::vector<std::string>& titles,
-                                        const platform::wayland::BarLook& look) {
-    for (auto title = titles.rbegin(); title != titles.rend(); ++title) {
-        const testsupport::Image bar = PaintedBar(width, scale, *title, look);
-        bool same = left >= 0 && top >= 0 && left + bar.Width <= shot.Width &&
-                    top + bar.Height <= shot.Height;
+    platform::wayland::PixelImage painted;
+    const platform::Rect bounds = painter.Bounds();
+    painted.Resize(bounds.W, bounds.H, 0);
+    if (left < 0 || top < 0 || left + bounds.W > shot.Width || top + bounds.H > shot.Height) {
+        return std::nullopt;
+    }
+    bool first = true;
+    const std::size_t oldest = titles.size() - std::min(titles.size(), kNewest);
+    for (std::size_t i = titles.size(); i-- > oldest;) {
+        // Each caption painted over the last, as the program paints them.
+        painter.SetCaption(titles[i]);
+        if (first) {
+            painter.PaintAll(painted.Span());
+            first = false;
+        } else {
+            painter.PaintChanges(painted.Span());
+        }
+        const testsupport::Image bar = testsupport::wayland::ToImage(painted.Span());
+        bool same = true;
         for (int y = 0; same && y < bar.Height; ++y) {
             for (int x = 0; same && x < bar.Width; ++x) {
                 same = shot.At(left + x, top + y) == bar.At(x, y);
             }
         }
         if (same) {
-            return *title;
+            return titles[i];
         }
     }
     return std::nullopt;

@@ -24,13 +24,10 @@ bool AnyFrameRate(const std::vector<std::string>& titles);
 void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& log,
              std::optional<testsupport::Process>& program);
 
-// The title bar the program paints for a window geometry's width (logical
-// pixels) at a whole scale, with the caption and the look.
-testsupport::Image PaintedBar(int width, int scale, std::string_view caption,
-                              const platform::wayland::BarLook& look);
-// Of the titles, the newest that the screenshot shows on a bar of the
-// width at (left, top) in the look, the screenshot's pixels at the scale;
-// none if it shows none of them.
+// Of the newest titles (a few dozen: what the compositor may not have shown
+// yet), the newest that the screenshot shows on the bar the program paints
+// for a window geometry's width (logical pixels) at (left, top), at a
+// whole scale and in the look; none if it shows none of them.
 std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left, int top,
                                         int width, int scale,
                                         const std::vector<std::string>& titles,
