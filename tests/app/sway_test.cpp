@@ -42,7 +42,7 @@ class ProgramOnSwayTest : public testing::Test {
     // The same for a program that another process (strace) runs as its child.
     SwayWindow StartUnder(const std::vector<std::string>& command) {
         program_.emplace(command, sway_.ClientEnvironment());
-        EXPECT_TRUE(Eventually([&] { return (pid_ = ChildOf(program_->Pid())) != 0; }));
+        EXPECT_TRUE(Eventually([&] { return (pid_ = ProgramChildOf(program_->Pid())) != 0; }));
         return Shown();
     }
     SwayWindow Shown() {
@@ -64,12 +64,21 @@ class ProgramOnSwayTest : public testing::Test {
         }
         return apptest::CaptionRate(window->Title);
     }
-    static pid_t ChildOf(pid_t parent) {
+    // The child of the process that runs the program; 0 while it has none
+    // (strace forks others too, to try what the kernel can do).
+    static pid_t ProgramChildOf(pid_t parent) {
         std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
                                std::to_string(parent) + "/children");
-        pid_t child = 0;
-        children >> child;
-        return child;
+        std::error_code ignored;
+        const auto program = std::filesystem::canonical(testsupport::ProgramPath(), ignored);
+        for (pid_t child = 0; children >> child;) {
+            const auto exe =
+                std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", ignored);
+            if (exe == program) {
+                return child;
+            }
+        }
+        return 0;
     }
 
     Sway sway_;
@@ -145,9 +154,10 @@ struct TimerTrace {
 };
 
 TimerTrace ReadTimerTrace(const std::string& path, double from, double to) {
-    static const std::regex kArm(R"(^[0-9.]+ timerfd_settime\((\d+),)");
+    // A line may start with the process id.
+    static const std::regex kArm(R"(^(?:\d+ +)?[0-9.]+ timerfd_settime\((\d+),)");
     static const std::regex kRead(
-        R"re(^([0-9.]+) read\((\d+), "((?:\\x[0-9a-f]{2}){8})", 8\) = 8)re");
+        R"re(^(?:\d+ +)?([0-9.]+) read\((\d+), "((?:\\x[0-9a-f]{2}){8})", 8\) = 8)re");
     TimerTrace trace;
     std::string timer;
     std::ifstream log(path);
@@ -186,8 +196,9 @@ double Now() {
 TEST_F(ProgramOnSwayTest, ResizeStormKeepsTheTimerAtAHundredTicksASecond) {
     const std::string trace = sway_.RuntimeDirectory() + "/timer.trace";
     const SwayWindow window =
-        StartUnder({"strace", "-qq", "-ttt", "-xx", "-e", "trace=timerfd_settime,read", "-o", trace,
-                    testsupport::ProgramPath()});
+        // Stopped only at the calls it reports, which costs the program little.
+        StartUnder({"strace", "-f", "--seccomp-bpf", "-qq", "-ttt", "-xx", "-e",
+                    "trace=timerfd_settime,read", "-o", trace, testsupport::ProgramPath()});
     const std::string which = "[con_id=" + std::to_string(window.Id) + "] ";
     sway_.Command(which + "floating enable");
     constexpr std::pair<int, int> kSizes[] = {{600, 400}, {1200, 780}, {300, 200}, {900, 700}};

@@ -219,7 +219,8 @@ TEST_F(ProgramOnWestonWithAPointerTest, TitleBarAndBandMoveResizeMaximiseRestore
     ASSERT_EQ(area, maximised) << "maximised, the area is " << Describe(area);
     // weston on X gives the window the keyboard: the caption is not dimmed.
     EXPECT_TRUE(Eventually([&] {
-        return apptest::CaptionOnBar(weston_.Screenshot(), 0, 0, kScreenWidth, 1, log_.Titles(),
+        const testsupport::Image shot = weston_.Screenshot();  // then the titles it may show
+        return apptest::CaptionOnBar(shot, 0, 0, kScreenWidth, 1, log_.Titles(),
                                      {.Active = true, .Maximised = true})
             .has_value();
     })) << "the bar of the active window shows none of the titles";

@@ -38,7 +38,9 @@ std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left
                                         int width, int scale,
                                         const std::vector<std::string>& titles,
                                         const platform::wayland::BarLook& look) {
-    constexpr std::size_t kNewest = 50;
+    // Four seconds of titles: on a loaded machine the compositor may show a
+    // frame late, and the log be read a good while after the screenshot.
+    constexpr std::size_t kNewest = 400;
     using platform::wayland::WindowState;
     const platform::wayland::FontLibrary fonts;
     platform::wayland::TitleBarPainter painter(fonts);

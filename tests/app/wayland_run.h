@@ -24,8 +24,8 @@ bool AnyFrameRate(const std::vector<std::string>& titles);
 void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& log,
              std::optional<testsupport::Process>& program);
 
-// Of the newest titles (a few dozen: what the compositor may not have shown
-// yet), the newest that the screenshot shows on the bar the program paints
+// Of the newest titles (a few seconds' worth: what the compositor may not
+// have shown yet), the newest that the screenshot shows on the bar the program paints
 // for a window geometry's width (logical pixels) at (left, top), at a
 // whole scale and in the look; none if it shows none of them.
 std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left, int top,

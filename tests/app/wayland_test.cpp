@@ -100,7 +100,8 @@ TEST_P(ProgramOnWaylandAtAScaleTest, TheBarShowsTheCaptionTheCompositorWasTold) 
     std::optional<std::string> shown;
     EXPECT_TRUE(Eventually(
         [&] {
-            shown = apptest::CaptionOnBar(weston.Screenshot(), 0, 0, 1280, scale, log.Titles(),
+            const testsupport::Image shot = weston.Screenshot();  // then the titles it may show
+            shown = apptest::CaptionOnBar(shot, 0, 0, 1280, scale, log.Titles(),
                                           {.Active = false, .Maximised = true});
             return shown && std::regex_match(*shown, FrameRateCaption());
         },
