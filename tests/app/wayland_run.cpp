@@ -15,7 +15,6 @@
 #include "platform/wayland/font_library.h"
 #include "platform/wayland/pixel_image.h"
 #include "tests/app/program_run.h"
-#include "tests/support/wayland/readback.h"
 #include "tests/support/x_server.h"
 
 namespace apptest {
@@ -55,25 +54,26 @@ std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left
     if (left < 0 || top < 0 || left + bounds.W > shot.Width || top + bounds.H > shot.Height) {
         return std::nullopt;
     }
-    bool first = true;
-    const std::size_t oldest = titles.size() - std::min(titles.size(), kNewest);
-    for (std::size_t i = titles.size(); i-- > oldest;) {
-        // Each caption painted over the last, as the program paints them.
-        painter.SetCaption(titles[i]);
-        if (first) {
-            painter.PaintAll(painted.Span());
-            first = false;
-        } else {
-            painter.PaintChanges(painted.Span());
-        }
-        const testsupport::Image bar = testsupport::wayland::ToImage(painted.Span());
-        bool same = true;
-        for (int y = 0; same && y < bar.Height; ++y) {
-            for (int x = 0; same && x < bar.Width; ++x) {
-                same = shot.At(left + x, top + y) == bar.At(x, y);
+    const platform::wayland::PixelSpan& span = painted.Span();
+    // Whether the screenshot shows the rectangle of the bar as painted.
+    const auto shows = [&](const platform::Rect& r) {
+        for (int y = r.Y; y < r.Bottom(); ++y) {
+            for (int x = r.X; x < r.Right(); ++x) {
+                if (platform::wayland::Encode(shot.At(left + x, top + y)) != span.Row(y)[x]) {
+                    return false;
+                }
             }
         }
-        if (same) {
+        return true;
+    };
+    const std::size_t oldest = titles.size() - std::min(titles.size(), kNewest);
+    for (std::size_t i = titles.size(); i-- > oldest;) {
+        // Each caption painted over the last, as the program paints them;
+        // what changed is compared first, where the captions differ.
+        painter.SetCaption(titles[i]);
+        const platform::Rect changed =
+            i + 1 == titles.size() ? painter.PaintAll(span) : painter.PaintChanges(span);
+        if (shows(changed) && shows(bounds)) {
             return titles[i];
         }
     }
