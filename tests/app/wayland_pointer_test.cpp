@@ -196,11 +196,12 @@ using Do = Step::Do;
 constexpr std::pair<int, int> kDesigned{932, 742};
 constexpr std::pair<int, int> kWider{932 + 120, 742};
 constexpr std::pair<int, int> kLarger{932 + 120 + 40, 742 + 50};
+constexpr std::pair<int, int> kShorter{932 + 120 + 40, 742 + 50 - 40};
 
 // Maximised at first; restored with the button at the designed size; moved
 // and resized by the title, an edge and a corner; maximised by a double
-// click on the title, restored to the size it had; maximised with the
-// button; and closed, with status 0.
+// click on the title, restored to the size it had and resized by an edge
+// again; maximised with the button; and closed, with status 0.
 const Step kSteps[] = {
     {"restore with the button", Do::Click, Part::Maximise, 0, 0, "", kDesigned, false},
     {"drag the title", Do::Drag, Part::Title, 100, 60, "move", kDesigned, true},
@@ -208,6 +209,8 @@ const Step kSteps[] = {
     {"drag the bottom-right corner", Do::Drag, Part::BottomRight, 40, 50, "resize", kLarger, false},
     {"double-click the title", Do::DoubleClick, Part::Title, 0, 0, "", std::nullopt, false},
     {"restore with the button again", Do::Click, Part::Maximise, 0, 0, "", kLarger, false},
+    {"drag the bottom edge, restored again", Do::Drag, Part::Bottom, 0, -40, "resize", kShorter,
+     false},
     {"maximise with the button", Do::Click, Part::Maximise, 0, 0, "", std::nullopt, false},
 };
 
