@@ -171,10 +171,8 @@ TimerTrace ReadTimerTrace(const std::string& path, double from, double to) {
             // Eight bytes, the lowest first, each written "\xNN".
             std::uint64_t count = 0;
             const std::string bytes = m[3];
-            for (int i = 7; i >= 0; --i) {
-                count =
-                    count << 8U |
-                    std::stoull(bytes.substr(static_cast<std::size_t>(4 * i + 2), 2), nullptr, 16);
+            for (std::size_t byte = 8; byte-- > 0;) {
+                count = count << 8U | std::stoull(bytes.substr(4 * byte + 2, 2), nullptr, 16);
             }
             trace.Expirations += at > from && at <= to ? count : 0;
         }

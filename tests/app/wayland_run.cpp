@@ -82,19 +82,6 @@ std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left
 
 namespace {
 
-// Requests and events as the log writes them, after "client 0x... ".
-const std::regex kRole(
-    R"(rq xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\))");
-const std::regex kBuffer(
-    R"(rq wl_shm_pool@\d+\.create_buffer\(new id (wl_buffer@\d+), \d+, \d+, (\d+),)");
-const std::regex kAttach(R"(rq (wl_surface@\d+)\.attach\((wl_buffer@\d+))");
-const std::regex kDamage(R"(rq (wl_surface@\d+)\.damage_buffer\((-?\d+), (-?\d+), (\d+), (\d+)\))");
-const std::regex kCommit(R"(rq (wl_surface@\d+)\.commit\(\))");
-const std::regex kFrame(R"(rq (wl_surface@\d+)\.frame\(new id (wl_callback@\d+)\))");
-const std::regex kDone(R"(ev (wl_callback@\d+)\.done\()");
-const std::regex kEnter(R"(ev wl_pointer@\d+\.enter\((\d+),)");
-const std::regex kCursor(R"(rq wl_pointer@\d+\.set_cursor\((\d+), (wl_surface@\d+),)");
-
 // The client's address and what follows it, for a line of that client.
 std::optional<std::pair<std::string, std::string>> Split(const std::string& line) {
     const std::size_t at = line.find("] client ");
@@ -112,6 +99,19 @@ std::optional<std::pair<std::string, std::string>> Split(const std::string& line
 }  // namespace
 
 Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from) {
+    // Requests and events as the log writes them, after "client 0x... ".
+    static const std::regex kRole(
+        R"(rq xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\))");
+    static const std::regex kBuffer(
+        R"(rq wl_shm_pool@\d+\.create_buffer\(new id (wl_buffer@\d+), \d+, \d+, (\d+),)");
+    static const std::regex kAttach(R"(rq (wl_surface@\d+)\.attach\((wl_buffer@\d+))");
+    static const std::regex kDamage(
+        R"(rq (wl_surface@\d+)\.damage_buffer\((-?\d+), (-?\d+), (\d+), (\d+)\))");
+    static const std::regex kCommit(R"(rq (wl_surface@\d+)\.commit\(\))");
+    static const std::regex kFrame(R"(rq (wl_surface@\d+)\.frame\(new id (wl_callback@\d+)\))");
+    static const std::regex kDone(R"(ev (wl_callback@\d+)\.done\()");
+    static const std::regex kEnter(R"(ev wl_pointer@\d+\.enter\((\d+),)");
+    static const std::regex kCursor(R"(rq wl_pointer@\d+\.set_cursor\((\d+), (wl_surface@\d+),)");
     Traffic traffic;
     std::string client, content, bar;
     std::set<std::string> cursors;  // the surfaces the pointers show
