@@ -106,6 +106,8 @@ class LayerStack {
     bool Resize(int width, int height);
     const Rect& Client() const { return client_; }
     bool Empty() const { return layers_.empty(); }
+    // Whether something waits for the next repaint.
+    bool Damaged() const { return !damage_.Empty(); }
 
     // Paints the damage and forgets it; the cost is kept for LastRepaint.
     void Repaint(Painter& painter);

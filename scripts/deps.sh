@@ -11,17 +11,16 @@ set -euo pipefail
 
 # libpng for the icon's PNGs, written at build time.
 build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-dev libxcb-xrm-dev
-       libwayland-dev libdecor-0-dev wayland-protocols libfcft-dev libpixman-1-dev libpng-dev)
-# libdecor draws the title bar itself on compositors that draw none (weston,
-# GNOME) through this plugin. The program's own title bar on Wayland writes
-# its caption in the font fontconfig matches for sans-serif: DejaVu Sans
-# makes sure there is one.
-run=(libdecor-0-plugin-1-cairo fonts-dejavu-core)
+       libwayland-dev wayland-protocols libfcft-dev libpixman-1-dev libpng-dev)
+# The program's own title bar on Wayland, where the compositor draws none,
+# writes its caption in the font fontconfig matches for sans-serif: DejaVu
+# Sans makes sure there is one.
+run=(fonts-dejavu-core)
 package=(dpkg-dev file)  # cpack -G DEB: dpkg-shlibdeps, and file to find the binaries
 check=(libgtest-dev libgmock-dev libxcb-xtest0-dev libxcb-image0-dev libxau-dev locales)
 test=("${check[@]}" libbenchmark-dev xvfb openbox locales binutils git
       clang clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file lintian
-      g++-aarch64-linux-gnu libxml2-utils weston imagemagick sway grim "${run[@]}")
+      g++-aarch64-linux-gnu libxml2-utils weston imagemagick sway grim strace "${run[@]}")
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;

@@ -2,7 +2,7 @@
 # Measures the real program on Wayland: on a private headless weston (pixman
 # renderer) with an output of each size asked for, the program maximised for
 # a while; then its resident memory (VmRSS), with the part in its window
-# buffers, in libdecor's buffers and on the heap, its CPU time per frame and
+# buffers, in its title bar's buffers and on the heap, its CPU time per frame and
 # its allocations per frame in its own code. CPU and allocations are counted
 # after a warm-up, once the bodies have spread; the frames are the ticks of
 # its timer, counted by a small library preloaded into it. Not part of the
@@ -70,11 +70,11 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/task/$1/stat"; }
 cpu_ns() { awk '{ print $1 }' "/proc/$1/task/$1/schedstat"; }
 counts() { tr -s ' ' <"$1" | sed 's/^ //'; }
 
-# Resident memory by where it lies: the window buffers; libdecor's buffers
-# (its title bar and shadow); the heap and anonymous memory (the surfaces'
-# images, and the heap of every library); the program with the libraries
-# it is linked with; and what libdecor's plugin loads at run time (cairo,
-# pango, fonts and the rest).
+# Resident memory by where it lies: the window buffers, the content's and
+# the title bar's; the heap and anonymous memory (the surfaces' images, and
+# the heap of every library); the program with the libraries it is linked
+# with; and what those load at run time (fontconfig's caches, the fonts,
+# the cursor theme).
 linked=$(ldd "$program" | awk '{ print $1 }' | xargs -n 1 basename | tr '\n' ' ')
 breakdown() {
   awk -v linked=" $linked " -v program="$(basename "$program")" '
@@ -83,10 +83,9 @@ breakdown() {
       base = name
       sub(/.*\//, "", base)
       if (name ~ /gravity-window/) kind = "window buffers"
-      else if (name ~ /memfd:libdecor/) kind = "libdecor buffers"
       else if (name == "" || name == "[heap]") kind = "heap and anonymous"
       else if (name ~ /^\[/ || base == program || index(linked, " " base " ") > 0) kind = "program and linked libraries"
-      else kind = "loaded by libdecor"
+      else kind = "loaded at run time"
       next
     }
     /^Rss:/ { kb[kind] += $2 }

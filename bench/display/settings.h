@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "bench/display/plan.h"
+#include "platform/wayland/decoration_settings.h"
 
 namespace bench {
 
@@ -13,10 +14,10 @@ inline constexpr Size kXScreen{3840, 2160};
 // Pixels of weston's output for the restored window, which keeps its
 // designed size.
 inline constexpr Size kRestoredOutput{1920, 1080};
-// Pixels of the title bar above a maximised window on weston (libdecor's):
-// the output is the size measured plus this, as a Wayland client cannot be
-// given a size from outside.
-inline constexpr int kWestonTitleBar = 24;
+// Pixels of the title bar above a maximised window on weston (the program's
+// own, as weston draws none): the output is the size measured plus this, as
+// a Wayland client cannot be given a size from outside.
+inline constexpr int kWestonTitleBar = platform::wayland::decoration::kBarHeight;
 
 // How long the program's window may take to appear on X, under load.
 inline constexpr std::chrono::seconds kWindowDeadline{20};

@@ -31,11 +31,11 @@ void Composer::Copy(const Layer& from, int fromX, int fromY, const Rect& to) {
 // A buffer is painted once it has what it missed while the compositor held
 // it. When the compositor holds every buffer, the changes wait for the next
 // repaint.
-void Composer::Repaint(std::pair<int, int> logical, int wholeScale) {
+Composer::Result Composer::Compose(std::pair<int, int> logical, int wholeScale) {
     const Rect& client = layers_.Client();
     Buffer* buffer = buffers_.Acquire(client.W, client.H);
     if (buffer == nullptr) {
-        return;
+        return Result::NoBuffer;
     }
     if (!buffers_.CatchUp(*buffer)) {
         layers_.Damage(client);
@@ -45,7 +45,7 @@ void Composer::Repaint(std::pair<int, int> logical, int wholeScale) {
     layers_.Repaint(*this);
     target_ = nullptr;
     if (changes_.Empty()) {
-        return;
+        return Result::Nothing;
     }
     for (const Rect& r : changes_.Rects()) {
         wl_surface_damage_buffer(surface_, r.X, r.Y, r.W, r.H);
@@ -60,8 +60,8 @@ void Composer::Repaint(std::pair<int, int> logical, int wholeScale) {
         wl_surface_set_buffer_scale(surface_, committedScale_);
     }
     wl_surface_attach(surface_, buffer->Proxy.get(), 0, 0);
-    wl_surface_commit(surface_);
     buffers_.Submitted(*buffer, changes_);
+    return Result::Attached;
 }
 
 }  // namespace platform::wayland

@@ -1,5 +1,6 @@
 // The composition of a window's layers into its shared-memory buffers and
-// the hand-over of each to the compositor with only what changed damaged.
+// the hand-over of each to the window's surface with only what changed
+// damaged; the window commits the surface.
 #pragma once
 
 #include <utility>
@@ -26,9 +27,16 @@ class Composer final : private Painter {
     Composer& operator=(const Composer&) = delete;
     ~Composer() = default;
 
-    // Composes what changed into a buffer that the compositor does not hold,
-    // shown at the logical size (without a viewport, at the whole scale).
-    void Repaint(std::pair<int, int> logical, int wholeScale);
+    enum class Result {
+        Nothing,   // nothing changed
+        Attached,  // a buffer with what changed is attached, for the next commit
+        NoBuffer,  // the compositor holds every buffer; the changes wait
+    };
+    // Composes what changed into a buffer that the compositor does not hold
+    // and attaches it to the surface, shown at the logical size (without a
+    // viewport, at the whole scale). Throws Error when a buffer cannot be
+    // made.
+    Result Compose(std::pair<int, int> logical, int wholeScale);
 
   private:
     // The painter, into the buffer being made; what it paints is what changed.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <poll.h>
 #include <string_view>
 
@@ -15,14 +16,19 @@ namespace platform::wayland {
 namespace {
 
 // Versions bound: wl_compositor 4 has damage_buffer; wl_output 2 has the
-// scale (needed), 3 the release request (used where offered).
+// scale (needed), 3 the release request (used where offered); xdg_wm_base 2
+// has the tiled states, and the program reads no event later ones add.
 constexpr std::uint32_t kCompositorVersion = 4;
 constexpr std::uint32_t kOutputVersion = 3;
+constexpr std::uint32_t kShellVersion = 2;
 // How long a compositor that took the connection may leave the first round
 // trip unanswered before it counts as none. A compositor answers in
 // milliseconds even on a loaded machine; one that is stopped or stuck never
 // does, and the program would wait for ever.
 constexpr std::chrono::seconds kFirstAnswer{5};
+// How long the last round trip, as the window closes, may wait: a stuck
+// compositor must not keep the program from ending.
+constexpr std::chrono::seconds kLastAnswer{2};
 
 std::string SocketName() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -48,6 +54,16 @@ void OutputDescription(void*, wl_output*, const char*) {}
 constexpr wl_output_listener kOutputListener{OutputGeometry, OutputMode, OutputDone,
                                              OutputScale,    OutputName, OutputDescription};
 
+template <class T>
+void Bind(Owned<T>& proxy, wl_registry* registry, std::uint32_t name, const wl_interface& interface,
+          std::uint32_t version) {
+    proxy.reset(static_cast<T*>(wl_registry_bind(registry, name, &interface, version)));
+}
+
+// A compositor pings to tell a window that hangs from one that is busy.
+void Ping(void*, xdg_wm_base* shell, std::uint32_t serial) { xdg_wm_base_pong(shell, serial); }
+constexpr xdg_wm_base_listener kShellListener{Ping};
+
 }  // namespace
 
 std::unique_ptr<Connection> Connection::Open(std::string& problem) {
@@ -68,14 +84,18 @@ std::unique_ptr<Connection> Connection::Open(std::string& problem) {
         return nullptr;
     }
     std::unique_ptr<Connection> connection(new Connection(display, name));
-    connection->FirstRoundtrip();  // the globals
-    connection->Roundtrip();       // the outputs' scales
+    connection->RoundtripWithin(kFirstAnswer);  // the globals
+    connection->Roundtrip();                    // the outputs' scales
     if (!connection->compositor_) {
         throw Error("the Wayland compositor at " + name + " lacks wl_compositor version " +
                     std::to_string(kCompositorVersion));
     }
     if (!connection->shm_) {
         throw Error("the Wayland compositor at " + name + " lacks wl_shm");
+    }
+    if (!connection->shell_) {
+        throw Error("the Wayland compositor at " + name + " lacks xdg_wm_base version " +
+                    std::to_string(kShellVersion));
     }
     return connection;
 }
@@ -88,8 +108,12 @@ Connection::Connection(wl_display* display, std::string name)
 
 Connection::~Connection() {
     outputs_.clear();
+    seats_.Clear();
     fractionalScale_.reset();
     viewporter_.reset();
+    decorations_.reset();
+    subcompositor_.reset();
+    shell_.reset();
     shm_.reset();
     compositor_.reset();
     registry_.reset();
@@ -101,19 +125,24 @@ void Connection::Global(void* data, wl_registry* registry, std::uint32_t name,
     auto* self = static_cast<Connection*>(data);
     const std::string_view which(interface);
     if (which == wl_compositor_interface.name && version >= kCompositorVersion) {
-        self->compositor_.reset(static_cast<wl_compositor*>(
-            wl_registry_bind(registry, name, &wl_compositor_interface, kCompositorVersion)));
+        Bind(self->compositor_, registry, name, wl_compositor_interface, kCompositorVersion);
     } else if (which == wl_shm_interface.name) {
-        self->shm_.reset(
-            static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1)));
+        Bind(self->shm_, registry, name, wl_shm_interface, 1);
+    } else if (which == xdg_wm_base_interface.name && version >= kShellVersion) {
+        Bind(self->shell_, registry, name, xdg_wm_base_interface, kShellVersion);
+        xdg_wm_base_add_listener(self->shell_.get(), &kShellListener, nullptr);
+    } else if (which == wl_subcompositor_interface.name) {
+        Bind(self->subcompositor_, registry, name, wl_subcompositor_interface, 1);
+    } else if (which == zxdg_decoration_manager_v1_interface.name) {
+        Bind(self->decorations_, registry, name, zxdg_decoration_manager_v1_interface, 1);
+    } else if (which == wl_seat_interface.name) {
+        self->seats_.Add(registry, name, version);
     } else if (which == wl_output_interface.name && version >= 2) {
         self->AddOutput(name, std::min(version, kOutputVersion));
     } else if (which == wp_viewporter_interface.name) {
-        self->viewporter_.reset(static_cast<wp_viewporter*>(
-            wl_registry_bind(registry, name, &wp_viewporter_interface, 1)));
+        Bind(self->viewporter_, registry, name, wp_viewporter_interface, 1);
     } else if (which == wp_fractional_scale_manager_v1_interface.name) {
-        self->fractionalScale_.reset(static_cast<wp_fractional_scale_manager_v1*>(
-            wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1)));
+        Bind(self->fractionalScale_, registry, name, wp_fractional_scale_manager_v1_interface, 1);
     }
 }
 
@@ -122,6 +151,8 @@ void Connection::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
     const auto gone = std::erase_if(self->outputs_, [&](const auto& o) { return o->Name == name; });
     if (gone > 0) {
         self->scaleChanged_ = true;
+    } else {
+        self->seats_.Remove(name);
     }
 }
 
@@ -186,14 +217,26 @@ void Connection::Roundtrip() const {
     }
 }
 
+void Connection::Settle() const noexcept {
+    if (wl_display_get_error(display_) != 0) {
+        return;
+    }
+    try {
+        RoundtripWithin(kLastAnswer);
+    } catch (const Error&) {
+        // Lost or unanswered: there is nothing left to make sure of.
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 // wl_display_roundtrip, with a deadline for the answer.
-void Connection::FirstRoundtrip() const {
+void Connection::RoundtripWithin(std::chrono::seconds deadline) const {
     bool answered = false;
     static constexpr wl_callback_listener kListener{
         [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
     const Owned<wl_callback> callback(wl_display_sync(display_));
     wl_callback_add_listener(callback.get(), &kListener, &answered);
-    const auto end = std::chrono::steady_clock::now() + kFirstAnswer;
+    const auto end = std::chrono::steady_clock::now() + deadline;
     while (!answered) {
         Flush();
         if (wl_display_prepare_read(display_) != 0) {
@@ -214,7 +257,7 @@ void Connection::FirstRoundtrip() const {
             }
             throw ConnectionLost(
                 name_, ready == 0
-                           ? "no answer within " + std::to_string(kFirstAnswer.count()) + " seconds"
+                           ? "no answer within " + std::to_string(deadline.count()) + " seconds"
                            : std::string(std::strerror(pollError)));
         }
         if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {

@@ -1,8 +1,12 @@
 // The connection to a Wayland compositor and the globals the window binds:
-// the compositor, shared memory, the outputs with their scales, and the
-// optional viewporter and fractional-scale manager.
+// the compositor, shared memory, the shell (xdg_wm_base), the outputs with
+// their scales and the seats with their pointers; and where offered, the
+// sub-surfaces the program's own title bar needs, the decoration manager
+// that lets the compositor draw the title bar instead, the viewporter and
+// the fractional-scale manager.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +17,7 @@
 
 #include "platform/wayland/library_log.h"
 #include "platform/wayland/proxy.h"
+#include "platform/wayland/seats.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {
@@ -60,6 +65,9 @@ class Connection {
     wl_display* Display() const { return display_; }
     wl_compositor* Compositor() const { return compositor_.get(); }
     wl_shm* Shm() const { return shm_.get(); }
+    xdg_wm_base* Shell() const { return shell_.get(); }
+    wl_subcompositor* Subcompositor() const { return subcompositor_.get(); }
+    zxdg_decoration_manager_v1* Decorations() const { return decorations_.get(); }
     wp_viewporter* Viewporter() const { return viewporter_.get(); }
     wp_fractional_scale_manager_v1* FractionalScale() const { return fractionalScale_.get(); }
     // The socket's name, for messages.
@@ -76,12 +84,17 @@ class Connection {
     // Whether an output's scale changed since the last call.
     bool TakeScaleChange() { return std::exchange(scaleChanged_, false); }
     void NoteScaleChange() { scaleChanged_ = true; }
+    Seats& Pointers() { return seats_; }
 
     // Sends every request written so far. When the socket is full it waits
     // for it to drain instead of dropping requests.
     void Flush() const;
     // Runs a round trip: everything sent is handled and answered.
     void Roundtrip() const;
+    // A round trip before the connection closes, so that the compositor has
+    // read every request sent (it drops what is still unread when a client
+    // hangs up); given a few seconds, and nothing on a broken connection.
+    void Settle() const noexcept;
     // Reads and handles what the compositor sent before the connection
     // broke, which may name the reason, and throws ConnectionLost with it.
     // Not while a read is prepared (wl_display_prepare_read).
@@ -93,7 +106,8 @@ class Connection {
                        std::uint32_t version);
     static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
     void AddOutput(std::uint32_t name, std::uint32_t version);
-    void FirstRoundtrip() const;
+    // A round trip that throws ConnectionLost when it is not answered in time.
+    void RoundtripWithin(std::chrono::seconds deadline) const;
     void ReadWhatIsLeft() const;
 
     LibraryLog log_;  // while the connection lives, closing included
@@ -102,9 +116,13 @@ class Connection {
     Owned<wl_registry> registry_;
     Owned<wl_compositor> compositor_;
     Owned<wl_shm> shm_;
+    Owned<xdg_wm_base> shell_;
+    Owned<wl_subcompositor> subcompositor_;
+    Owned<zxdg_decoration_manager_v1> decorations_;
     Owned<wp_viewporter> viewporter_;
     Owned<wp_fractional_scale_manager_v1> fractionalScale_;
     std::vector<std::unique_ptr<Output>> outputs_;
+    Seats seats_;
     bool scaleChanged_ = false;
 };
 

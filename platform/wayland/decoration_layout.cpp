@@ -26,11 +26,12 @@ bool RoomForBar(int width, int height, WindowState state) {
     return state != WindowState::Fullscreen && width >= minimumWidth && height >= minimumHeight;
 }
 
-// The geometry's size is given, and whether the bar is in it.
-DecorationLayout Build(int width, int height, bool bar, WindowState state) {
+// The geometry's size is given, whether the bar is in it and whether the
+// borders resize the window.
+DecorationLayout Build(int width, int height, bool bar, bool resizes) {
     DecorationLayout layout;
     layout.HasBar = bar;
-    layout.Resizes = state == WindowState::Restored;
+    layout.Resizes = resizes;
     layout.Geometry = {0, 0, std::max(0, width), std::max(0, height)};
     const int w = layout.Geometry.W;
     if (bar) {
@@ -169,12 +170,16 @@ std::array<Rect, 4> DecorationLayout::Borders() const {
 std::pair<int, int> MinimumSizeWithBar() { return {kButtons * kButtonWidth, kBarHeight + 1}; }
 
 DecorationLayout LayOutWindow(int width, int height, WindowState state) noexcept {
-    return Build(width, height, RoomForBar(width, height, state), state);
+    return Build(width, height, RoomForBar(width, height, state), state == WindowState::Restored);
 }
 
 DecorationLayout LayOutContent(int width, int height, WindowState state) noexcept {
     const bool bar = RoomForBar(width, height + kBarHeight, state) && height > 0;
-    return Build(width, bar ? height + kBarHeight : height, bar, state);
+    return Build(width, bar ? height + kBarHeight : height, bar, state == WindowState::Restored);
+}
+
+DecorationLayout LayOutUndecorated(int width, int height) noexcept {
+    return Build(width, height, false, false);
 }
 
 int CaptionLeft(int textWidth, const Rect& caption, const Rect& bar) {

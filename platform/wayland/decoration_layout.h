@@ -91,6 +91,9 @@ DecorationLayout LayOutWindow(int width, int height, WindowState state) noexcept
 // For a content size the program chose (the compositor left the size to
 // it): the bar goes on top of the content when there is room for it.
 DecorationLayout LayOutContent(int width, int height, WindowState state) noexcept;
+// For a window whose decorations the compositor draws: the content is all
+// of the geometry, with no bar and no resize borders of the program's.
+DecorationLayout LayOutUndecorated(int width, int height) noexcept;
 
 // Where a line of text of the given width starts: centred on the bar, as
 // desktops centre captions, but moved to stay inside the caption's area,

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <string>
 #include <sys/mman.h>
@@ -16,6 +17,8 @@ namespace platform::wayland {
 namespace {
 
 constexpr int kBytesPerPixel = 4;  // XRGB8888
+// wl_shm takes sizes and strides in 32 bits.
+constexpr std::int64_t kShmLimit = std::numeric_limits<std::int32_t>::max();
 
 void Released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->Busy = false; }
 constexpr wl_buffer_listener kBufferListener{Released};
@@ -48,11 +51,29 @@ Buffer::~Buffer() {
 std::optional<ShmLayout> LayoutOf(int width, int height) {
     const std::int64_t stride = std::int64_t{width} * kBytesPerPixel;
     const std::int64_t bytes = stride * height;
-    constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
-    if (width < 0 || height < 0 || stride > kLimit || bytes > kLimit) {
+    if (width < 0 || height < 0 || stride > kShmLimit || bytes > kShmLimit) {
         return std::nullopt;
     }
     return ShmLayout{static_cast<std::int32_t>(stride), static_cast<std::int32_t>(bytes)};
+}
+
+std::pair<int, int> FittingSize(int width, int height) {
+    const std::int64_t w = std::clamp<std::int64_t>(width, 0, kShmLimit / kBytesPerPixel);
+    const std::int64_t h =
+        w == 0 ? std::max(0, height)
+               : std::clamp<std::int64_t>(height, 0, kShmLimit / (w * kBytesPerPixel));
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+Owned<wl_buffer> TransparentPixel(const Connection& connection) {
+    const FileDescriptor fd(memfd_create("gravity-input", MFD_CLOEXEC));
+    // A new file reads as zeros: a pixel of no colour, wholly transparent.
+    if (fd.get() < 0 || ftruncate(fd.get(), kBytesPerPixel) != 0) {
+        throw Error(std::string("could not make a buffer of one pixel: ") + std::strerror(errno));
+    }
+    const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection.Shm(), fd.get(), kBytesPerPixel));
+    return Owned<wl_buffer>(
+        wl_shm_pool_create_buffer(pool.get(), 0, 1, 1, kBytesPerPixel, WL_SHM_FORMAT_ARGB8888));
 }
 
 void BufferPool::GiveBack(std::unique_ptr<Buffer>& buffer) {
@@ -164,6 +185,13 @@ std::unique_ptr<Buffer> BufferPool::Make(int width, int height) const {
     }
     if (ftruncate(fd.get(), static_cast<off_t>(buffer->Bytes)) != 0) {
         throw fail("ftruncate");
+    }
+    // The memory is taken now, so that a system short of it says so here
+    // rather than with SIGBUS on the first write to a page it cannot give.
+    if (const int error = posix_fallocate(fd.get(), 0, static_cast<off_t>(buffer->Bytes));
+        error != 0) {
+        errno = error;
+        throw fail("posix_fallocate");
     }
     void* memory = mmap(nullptr, buffer->Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
     if (memory == MAP_FAILED) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <wayland-client.h>
 
 #include "platform/clock.h"
@@ -45,6 +46,14 @@ struct ShmLayout {
     std::int32_t Bytes;
 };
 std::optional<ShmLayout> LayoutOf(int width, int height);
+// The largest size no larger than the one given whose buffer wl_shm takes:
+// the width kept as far as a row allows, then as many rows as fit.
+std::pair<int, int> FittingSize(int width, int height);
+
+// A buffer of one transparent pixel (ARGB8888), for a surface that shows
+// nothing and is there for the input it takes, shown at any size through a
+// viewport. Throws Error when it cannot be made.
+Owned<wl_buffer> TransparentPixel(const Connection& connection);
 
 class BufferPool {
   public:

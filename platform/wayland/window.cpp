@@ -1,5 +1,5 @@
-// The Wayland window's making, its steps in the event loop, and libdecor's
-// callbacks.
+// The Wayland window's making, its layout, its steps in the event loop and
+// what the pointer asks of it.
 #include "platform/wayland/window.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "platform/backends.h"
 #include "platform/twips.h"
+#include "platform/wayland/regions.h"
 #include "platform/wayland/surface.h"
 
 namespace platform::wayland {
@@ -16,6 +17,9 @@ namespace {
 
 constexpr double kBaseDpi = 96;           // the density of an output of scale 1
 constexpr std::size_t kMaxCaption = 255;  // bytes of the caption kept; more are cut
+// The desktop entry's id, set by the build beside the entry's file name:
+// desktops find the window's launcher and icon by its app id.
+constexpr const char* kAppId = GRAVITY_APP_ID;
 
 // The designed client size, in logical pixels, at least one a side.
 Rect Restored(const WindowDesign& design) {
@@ -30,23 +34,10 @@ Rect FirstClient(const WindowDesign& design, const Connection& connection) {
     return {0, 0, SurfaceScale::Device(restored.W, scale), SurfaceScale::Device(restored.H, scale)};
 }
 
-// libdecor reports errors to the context, not to a frame; there is one window.
-WaylandWindow* g_window = nullptr;
-
-// The entries left out (libdecor's reserved ones among them) stay empty.
-libdecor_interface g_decorInterface = []() noexcept {
-    libdecor_interface callbacks{};
-    callbacks.error = WaylandWindow::LibdecorError;
-    return callbacks;
-}();
-libdecor_frame_interface g_frameInterface = []() noexcept {
-    libdecor_frame_interface callbacks{};
-    callbacks.configure = WaylandWindow::Configure;
-    callbacks.close = WaylandWindow::CloseRequested;
-    callbacks.commit = WaylandWindow::CommitRequested;
-    callbacks.dismiss_popup = WaylandWindow::DismissPopup;
-    return callbacks;
-}();
+// A rectangle of the window's coordinates in the content surface's.
+Rect OnContent(const Rect& r, const DecorationLayout& layout) {
+    return {r.X - layout.Content.X, r.Y - layout.Content.Y, r.W, r.H};
+}
 
 }  // namespace
 
@@ -55,136 +46,208 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
       connection_(std::move(connection)),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       buffers_(*connection_),
-      restored_(Restored(design)),
-      logical_(restored_.W, restored_.H) {
+      input_(*connection_, *this),
+      restored_(Restored(design)) {
     scale_.emplace(*connection_, surface_.get());
     composer_.emplace(*connection_, surface_.get(), buffers_, Stack(), scale_->Fractional(),
                       scale_->Whole());
-
-    g_window = this;
-    decor_.reset(libdecor_new(connection_->Display(), &g_decorInterface));
-    if (!decor_) {
-        throw Error("could not start libdecor");
-    }
-    connection_->Roundtrip();  // libdecor binds its globals before it decorates
-    CheckFailures();
-    frame_.reset(libdecor_decorate(decor_.get(), surface_.get(), &g_frameInterface, this));
-    if (!frame_) {
-        throw Error("could not decorate the window");
-    }
+    toplevel_.emplace(*connection_, surface_.get());
+    input_.SetSurfaces(surface_.get(), nullptr, nullptr);
+    connection_->Pointers().Handle(&input_);
+    // All before the first commit, so that the window is first shown as it
+    // is meant to be.
+    toplevel_->SetAppId(kAppId);
     SetCaption(design.Caption);
-    PassCaption();  // before the window is first shown
-    const std::string appId(design.Class);
-    libdecor_frame_set_app_id(frame_.get(), appId.c_str());
     if (design.Maximised) {
-        libdecor_frame_set_maximized(frame_.get());  // before the first commit
+        toplevel_->SetMaximised(true);
     }
 }
 
 WaylandWindow::~WaylandWindow() {
+    connection_->Pointers().Handle(nullptr);
+    bar_.reset();
+    border_.reset();
     composer_.reset();
     scale_.reset();
-    frame_.reset();
-    decor_.reset();
+    toplevel_.reset();
     surface_.reset();
-    g_window = nullptr;
-    wl_display_flush(connection_->Display());
+    connection_->Settle();
 }
 
-// ---- libdecor's callbacks -------------------------------------------------
+// ---- Layout ------------------------------------------------------------------
 
-void WaylandWindow::LibdecorError(libdecor*, libdecor_error error, const char* message) {
-    if (g_window != nullptr && !g_window->failure_) {
-        g_window->failure_ = std::string(error == LIBDECOR_ERROR_COMPOSITOR_INCOMPATIBLE
-                                             ? "the Wayland compositor cannot show the window"
-                                             : "the window's decorations failed") +
-                             (message != nullptr ? std::string(": ") + message : std::string());
+// Without a size from the compositor, the window's own: the size it had
+// when last restored (resized by the user, maybe), at first the designed
+// client size with the program's bar above it.
+DecorationLayout WaylandWindow::Chosen(bool own, WindowState state) const {
+    const Configuration& c = *configuration_;
+    std::pair<int, int> size{restored_.W, restored_.H};
+    if (own) {
+        const DecorationLayout designed = LayOutContent(restored_.W, restored_.H, state);
+        size = {designed.Geometry.W, designed.Geometry.H};
     }
+    size = floating_.value_or(size);
+    const int width = c.Width > 0 ? c.Width : size.first;
+    const int height = c.Height > 0 ? c.Height : size.second;
+    return own ? LayOutWindow(width, height, state) : LayOutUndecorated(width, height);
 }
 
-void WaylandWindow::CheckFailures() const {
-    if (failure_) {
-        throw Error(*failure_);
+// A client area whose buffer wl_shm cannot take (a floating window
+// configured larger than any screen), or larger than the cap, is made as
+// large as it can be: a window may be smaller than a configure asks.
+DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
+                                       WindowState state) const {
+    const int width = scale_->Device(layout.Content.W);
+    const int height = scale_->Device(layout.Content.H);
+    auto [fitW, fitH] = FittingSize(width, height);
+    if (cap_) {
+        fitW = std::min(fitW, cap_->first);
+        fitH = std::min(fitH, cap_->second);
     }
-}
-
-// The size comes in logical pixels; none means the window's own choice, the
-// designed size.
-void WaylandWindow::Configure(libdecor_frame* frame, libdecor_configuration* configuration,
-                              void* data) {
-    auto* self = static_cast<WaylandWindow*>(data);
-    int width = 0, height = 0;
-    if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height) ||
-        width <= 0 || height <= 0) {
-        width = self->restored_.W;
-        height = self->restored_.H;
+    if (fitW >= width && fitH >= height) {
+        return layout;
     }
-    libdecor_state* state = libdecor_state_new(width, height);
-    libdecor_frame_commit(frame, state, configuration);
-    libdecor_state_free(state);
-    // libdecor 0.1.1 counts its own title bar only once the bar shows: the
-    // content size of the first configuration still includes it, and the
-    // window would be too tall for the compositor. Asked again, once the
-    // commit has put the bar up, it leaves the bar out.
-    int content = 0, unused = 0;
-    if (libdecor_configuration_get_content_size(configuration, frame, &unused, &content) &&
-        content > 0 && content != height) {
-        height = content;
-        state = libdecor_state_new(width, height);
-        libdecor_frame_commit(frame, state, nullptr);
-        libdecor_state_free(state);
+    // Back to logical pixels, rounded down, so that the device size fits.
+    const auto logical = [&](int device) {
+        return std::max(
+            1, static_cast<int>(std::int64_t{device} * SurfaceScale::kUnit / scale_->Current()));
+    };
+    const int contentW = fitW >= width ? layout.Content.W : logical(fitW);
+    const int contentH = fitH >= height ? layout.Content.H : logical(fitH);
+    const int geometryH = contentH + layout.Content.Y;
+    return own ? LayOutWindow(contentW, geometryH, state) : LayOutUndecorated(contentW, contentH);
+}
+
+void WaylandWindow::LayOut() {
+    const Configuration& c = *configuration_;
+    const bool own = !c.ServerSide && connection_->Subcompositor() != nullptr;
+    const WindowState state = c.Fullscreen             ? WindowState::Fullscreen
+                              : c.Maximised || c.Tiled ? WindowState::Maximised
+                                                       : WindowState::Restored;
+    // The size when restored is kept for a configure that leaves the size to
+    // the window; a change of decorations starts from the design again.
+    if (own != ownDecorations_) {
+        floating_.reset();
+        ownDecorations_ = own;
     }
-    self->pendingSize_ = {width, height};
-    self->configured_ = true;
+    layout_ = Fitted(Chosen(own, state), own, state);
+    if (state == WindowState::Restored) {
+        floating_ = {layout_.Geometry.W, layout_.Geometry.H};
+    }
+    if (own && !bar_) {
+        bar_.emplace(*connection_, surface_.get(), scale_->Fractional());
+        border_.emplace(*connection_, surface_.get());
+        input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());
+    }
+    if (bar_) {
+        bar_->Place(layout_, scale_->Current(), scale_->Whole());
+        border_->Place(layout_);
+    }
+    const auto [minimumW, minimumH] = own ? MinimumSizeWithBar() : std::pair(0, 0);
+    toplevel_->SetMinimumSize(minimumW, minimumH);
+    SetOpaqueRegion(connection_->Compositor(), surface_.get(),
+                    {0, 0, layout_.Content.W, layout_.Content.H});
+    const int cursorScale = (scale_->Current() + SurfaceScale::kUnit - 1) / SurfaceScale::kUnit;
+    input_.SetLayout(layout_, cursorScale);
 }
 
-void WaylandWindow::CloseRequested(libdecor_frame*, void* data) {
-    static_cast<WaylandWindow*>(data)->Close();
+bool WaylandWindow::ShrinkToDesign() {
+    const Configuration& c = *configuration_;
+    const std::pair designed(scale_->Device(restored_.W), scale_->Device(restored_.H));
+    const Rect& client = Stack().Client();
+    if (c.Maximised || c.Fullscreen || c.Tiled ||
+        (client.W <= designed.first && client.H <= designed.second)) {
+        return false;
+    }
+    cap_ = designed;
+    relayout_ = true;
+    return true;
 }
-
-void WaylandWindow::CommitRequested(libdecor_frame*, void* data) {
-    wl_surface_commit(static_cast<WaylandWindow*>(data)->surface_.get());
-}
-
-void WaylandWindow::DismissPopup(libdecor_frame*, const char*, void*) {}
 
 // ---- The window's steps ---------------------------------------------------
 
 double WaylandWindow::Dpi() const { return kBaseDpi * scale_->Current() / SurfaceScale::kUnit; }
 
-// What the compositor asked for last, in the output's pixels; the first at
-// the first configure.
+// The client area of the newest configure, in the output's pixels; laid
+// out anew also when the scale changed.
 std::optional<std::pair<int, int>> WaylandWindow::ShownClientSize() {
-    if (!pendingSize_) {
+    if (std::optional<Configuration> configuration = toplevel_->TakeConfiguration()) {
+        configuration_ = configuration;
+        unacknowledged_ = configuration->Serial;
+        cap_.reset();
+        relayout_ = true;
+    }
+    if (!relayout_ || !configuration_) {
         return std::nullopt;
     }
-    logical_ = *pendingSize_;
-    pendingSize_.reset();
-    return std::pair(scale_->Device(logical_.first), scale_->Device(logical_.second));
+    relayout_ = false;
+    LayOut();
+    return std::pair(std::max(1, scale_->Device(layout_.Content.W)),
+                     std::max(1, scale_->Device(layout_.Content.H)));
 }
 
 std::unique_ptr<Surface> WaylandWindow::NewSurface(Layer settings) {
     return std::make_unique<WaylandSurface>(Stack(), std::move(settings));
 }
 
-// The text goes to libdecor at the next repaint, once the event has been
-// handled: where libdecor draws the title bar itself, that takes a good part
-// of a millisecond, which the frame would otherwise count as its own.
-void WaylandWindow::ShowCaption(const std::string&) { captionPending_ = true; }
-
-void WaylandWindow::PassCaption() {
-    if (captionPending_) {
-        captionPending_ = false;
-        libdecor_frame_set_title(frame_.get(), Caption().c_str());
+// Nothing is shown before the compositor has said how to show the window;
+// after that, a frame when the compositor is ready for one, and a commit
+// for every configure, so that the compositor sees it acted on.
+void WaylandWindow::Repaint() {
+    if (!configuration_) {
+        return;
+    }
+    const bool acknowledge = unacknowledged_.has_value();
+    if (!acknowledge && !pacer_.Due()) {
+        return;
+    }
+    Composer::Result content = Composer::Result::Nothing;
+    try {
+        content = composer_->Compose({layout_.Content.W, layout_.Content.H}, scale_->Whole());
+    } catch (const Error&) {
+        if (!ShrinkToDesign()) {
+            throw;
+        }
+        return;  // laid out again, smaller, in the next frame
+    }
+    if (acknowledge && content == Composer::Result::NoBuffer) {
+        return;  // the configure waits for a buffer of its size
+    }
+    if (acknowledge) {
+        toplevel_->Acknowledge(*unacknowledged_, OnContent(layout_.Geometry, layout_));
+        unacknowledged_.reset();
+    }
+    bool bar = false;
+    if (bar_) {
+        bar_->SetCaption(Caption());
+        bar_->SetLook({.Active = configuration_->Activated,
+                       .Maximised = configuration_->Maximised,
+                       .Hovered = input_.Hovered()});
+        bar = bar_->Paint();
+    }
+    if (acknowledge || bar || content == Composer::Result::Attached) {
+        pacer_.AskWith(surface_.get());
+        wl_surface_commit(surface_.get());
     }
 }
 
-// Nothing is shown before the compositor has said how to show the window.
-void WaylandWindow::Repaint() {
-    PassCaption();
-    if (configured_) {
-        composer_->Repaint(logical_, scale_->Whole());
-    }
+// ---- What the pointer asks ---------------------------------------------------
+
+void WaylandWindow::Move(Seat& seat, std::uint32_t serial) {
+    toplevel_->Move(seat.Proxy.get(), serial);
+}
+
+void WaylandWindow::Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) {
+    toplevel_->Resize(seat.Proxy.get(), serial, edge);
+}
+
+void WaylandWindow::ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) {
+    toplevel_->ShowMenu(seat.Proxy.get(), serial, static_cast<int>(x) - layout_.Content.X,
+                        static_cast<int>(y) - layout_.Content.Y);
+}
+
+void WaylandWindow::ToggleMaximised() {
+    toplevel_->SetMaximised(!(configuration_ && configuration_->Maximised));
 }
 
 // ---- The connection's part in the loop -------------------------------------
@@ -196,9 +259,11 @@ bool WaylandWindow::DispatchOne() {
     if (dispatched < 0) {
         connection_->Lost();
     }
-    CheckFailures();
-    if (scale_->Update() && !pendingSize_) {
-        pendingSize_ = logical_;
+    if (toplevel_->TakeCloseRequest()) {
+        Close();
+    }
+    if (scale_->Update()) {
+        relayout_ = true;
     }
     return dispatched > 0;
 }

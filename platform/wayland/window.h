@@ -1,16 +1,21 @@
-// The window on Wayland: a wl_surface that libdecor decorates (the
-// compositor's own title bar where it offers one, libdecor's where it does
-// not), its caption, and its connection's part in the event loop, with
-// libwayland's read protocol. The drawing surfaces are images in the
-// program's own memory, composed by the shared layer stack; the composer
-// hands what changed to the compositor.
+// The window on Wayland: a wl_surface in the xdg_toplevel role, decorated by
+// the compositor where it offers to (xdg-decoration) and by the program's
+// own title bar and resize band otherwise; its caption, its pointer, and its
+// connection's part in the event loop, with libwayland's read protocol. The
+// drawing surfaces are images in the program's own memory, composed by the
+// shared layer stack; the composer hands what changed to the compositor.
 //
-// The libwayland and libdecor callbacks only take note; the program's
-// handlers run from the loop's steps, so that nothing they throw crosses the
-// C libraries.
+// Frames go at the compositor's pace: what the frame's steps drew is
+// composed and committed when the compositor has answered the last frame
+// callback, all of it at once, with the newest caption on the bar; a window
+// the compositor does not show gets no answer and commits nothing. A
+// configure is acknowledged and committed at once, drawn or not.
+//
+// The libwayland callbacks only take note; the program's handlers run from
+// the loop's steps, so that nothing they throw crosses the C library.
 #pragma once
 
-#include <libdecor.h>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,21 +26,20 @@
 #include "platform/layered_window.h"
 #include "platform/wayland/composer.h"
 #include "platform/wayland/connection.h"
+#include "platform/wayland/decoration_input.h"
+#include "platform/wayland/decoration_layout.h"
+#include "platform/wayland/frame_pacer.h"
 #include "platform/wayland/proxy.h"
+#include "platform/wayland/resize_border.h"
 #include "platform/wayland/scale.h"
 #include "platform/wayland/shm_pool.h"
+#include "platform/wayland/title_bar.h"
+#include "platform/wayland/toplevel.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {
 
-struct LibdecorDeleter {
-    void operator()(libdecor* context) const { libdecor_unref(context); }
-};
-struct FrameDeleter {
-    void operator()(libdecor_frame* frame) const { libdecor_frame_unref(frame); }
-};
-
-class WaylandWindow final : public LayeredWindow {
+class WaylandWindow final : public LayeredWindow, private WindowActions {
   public:
     WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design);
     ~WaylandWindow() override;
@@ -45,20 +49,13 @@ class WaylandWindow final : public LayeredWindow {
     const Connection& Compositor() const { return *connection_; }
     const Buffer* LatestBuffer() const { return buffers_.Latest(); }
 
-    // libdecor's and libwayland's callbacks.
-    static void Configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data);
-    static void CloseRequested(libdecor_frame* frame, void* data);
-    static void CommitRequested(libdecor_frame* frame, void* data);
-    static void DismissPopup(libdecor_frame* frame, const char* seat, void* data);
-    static void LibdecorError(libdecor* context, libdecor_error error, const char* message);
-
   private:
     // The window's steps.
     double Dpi() const override;
     std::optional<std::pair<int, int>> ShownClientSize() override;
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
-    void Show() override { libdecor_frame_map(frame_.get()); }
-    void ShowCaption(const std::string& text) override;
+    void Show() override { wl_surface_commit(surface_.get()); }
+    void ShowCaption(const std::string& text) override { toplevel_->SetTitle(text); }
     void Repaint() override;
 
     // The connection's part in the loop.
@@ -68,22 +65,41 @@ class WaylandWindow final : public LayeredWindow {
     void Woken(bool readable) override;
     void Flush() override { connection_->Flush(); }
 
-    void PassCaption();
-    void CheckFailures() const;
+    // What the pointer asks of the window.
+    void Move(Seat& seat, std::uint32_t serial) override;
+    void Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) override;
+    void ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) override;
+    void Minimise() override { toplevel_->Minimise(); }
+    void ToggleMaximised() override;
+    void CloseWindow() override { Close(); }
+
+    // The layout for the newest configure at the current scale, and the
+    // decorations placed by it.
+    void LayOut();
+    DecorationLayout Chosen(bool own, WindowState state) const;
+    DecorationLayout Fitted(const DecorationLayout& layout, bool own, WindowState state) const;
+    // After a buffer could not be made: whether a smaller window can do,
+    // the designed size, which the next layout then keeps to.
+    bool ShrinkToDesign();
 
     std::unique_ptr<Connection> connection_;
-    Owned<wl_surface> surface_;
-    std::unique_ptr<libdecor, LibdecorDeleter> decor_;
-    std::unique_ptr<libdecor_frame, FrameDeleter> frame_;
+    Owned<wl_surface> surface_;  // the content's, in the toplevel role
     BufferPool buffers_;
     std::optional<SurfaceScale> scale_;
-    Rect restored_;                // the designed size, in logical pixels
-    std::pair<int, int> logical_;  // the client size, in logical pixels
     std::optional<Composer> composer_;
-    bool captionPending_ = false;  // set, not yet given to libdecor
-    bool configured_ = false;      // the compositor has said how to show the window
-    std::optional<std::pair<int, int>> pendingSize_;  // logical, not yet acted on
-    std::optional<std::string> failure_;              // what a callback could not throw
+    std::optional<Toplevel> toplevel_;
+    std::optional<TitleBar> bar_;         // once the program draws its own decorations
+    std::optional<ResizeBorder> border_;  // likewise
+    DecorationInput input_;
+    FramePacer pacer_;
+    Rect restored_;                                // the designed client size, in logical pixels
+    DecorationLayout layout_;                      // as laid out last, in logical pixels
+    std::optional<Configuration> configuration_;   // the newest configure taken
+    std::optional<std::uint32_t> unacknowledged_;  // its serial, until the commit that acts on it
+    std::optional<std::pair<int, int>> cap_;       // device pixels the client size keeps within
+    std::optional<std::pair<int, int>> floating_;  // the geometry when last restored, logical
+    bool ownDecorations_ = false;                  // as of the last layout
+    bool relayout_ = false;                        // the scale or the cap changed
 };
 
 }  // namespace platform::wayland

@@ -3,10 +3,18 @@
 // its screenshots.
 #include "tests/support/sway.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,24 +31,59 @@ using testsupport::SwayWindow;
 
 class ProgramOnSwayTest : public testing::Test {
   protected:
-    // Starts the program and returns its window once sway shows a frame
-    // rate as its title: frames are being made.
-    SwayWindow Start() {
-        program_.emplace(std::vector<std::string>{testsupport::ProgramPath()},
-                         sway_.ClientEnvironment());
+    // Starts the program (under another command, as ProgramCommand makes
+    // it) and returns its window once sway shows a frame rate as its title:
+    // frames are being made.
+    SwayWindow Start(const std::vector<std::string>& command = {testsupport::ProgramPath()}) {
+        program_.emplace(command, sway_.ClientEnvironment());
+        pid_ = program_->Pid();
+        return Shown();
+    }
+    // The same for a program that another process (strace) runs as its child.
+    SwayWindow StartUnder(const std::vector<std::string>& command) {
+        program_.emplace(command, sway_.ClientEnvironment());
+        EXPECT_TRUE(Eventually([&] { return (pid_ = ProgramChildOf(program_->Pid())) != 0; }));
+        return Shown();
+    }
+    SwayWindow Shown() {
         std::optional<SwayWindow> window;
         EXPECT_TRUE(Eventually(
             [&] {
-                window = sway_.WindowOf(program_->Pid(), std::chrono::milliseconds(0));
+                window = sway_.WindowOf(pid_, std::chrono::milliseconds(0));
                 return window && std::regex_match(window->Title, apptest::FrameRateCaption());
             },
             kStartDeadline))
             << "title " << (window ? window->Title : "(no window)") << "; " << program_->Output();
         return window.value_or(SwayWindow{});
     }
+    // The frame rate the window's caption shows now, as sway has it.
+    std::optional<double> Rate() const {
+        const auto window = sway_.WindowOf(pid_, std::chrono::milliseconds(0));
+        if (!window || !std::regex_match(window->Title, apptest::FrameRateCaption())) {
+            return std::nullopt;
+        }
+        return apptest::CaptionRate(window->Title);
+    }
+    // The child of the process that runs the program; 0 while it has none
+    // (strace forks others too, to try what the kernel can do).
+    static pid_t ProgramChildOf(pid_t parent) {
+        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
+                               std::to_string(parent) + "/children");
+        std::error_code ignored;
+        const auto program = std::filesystem::canonical(testsupport::ProgramPath(), ignored);
+        for (pid_t child = 0; children >> child;) {
+            const auto exe =
+                std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", ignored);
+            if (exe == program) {
+                return child;
+            }
+        }
+        return 0;
+    }
 
     Sway sway_;
     std::optional<Process> program_;
+    pid_t pid_ = 0;  // the program's own
 };
 
 // The part of a screenshot that the tree says the window's surface covers.
@@ -87,6 +130,117 @@ TEST_F(ProgramOnSwayTest, DrawsWhereTheTreePutsItTiledAndFloating) {
         return window.Floating && window.Rect.Width == 600;
     });
     EXPECT_TRUE(program_->Running()) << program_->Output();
+}
+
+// sway offers to draw the window's decorations: the program asks for them
+// and gets them (sway's own title bar and border, not "csd"), and draws no
+// bar of its own: the surface begins with the drawing area's border.
+TEST_F(ProgramOnSwayTest, AsksForServerSideDecorationsAndDrawsNoBar) {
+    const SwayWindow window = Start();
+    EXPECT_EQ(window.Border, "normal");
+    std::string problem;
+    EXPECT_TRUE(Eventually([&] {
+        problem = apptest::SunkenBorderProblem(SurfaceOn(sway_.Screenshot(), window));
+        return problem.empty();
+    })) << problem;
+}
+
+// The program's timer as strace saw it: how often it was armed, and the
+// expirations it read (each read gives how many there were since the last)
+// between two times, in seconds since the epoch.
+struct TimerTrace {
+    int Arms = 0;
+    std::uint64_t Expirations = 0;
+};
+
+TimerTrace ReadTimerTrace(const std::string& path, double from, double to) {
+    // A line may start with the process id.
+    static const std::regex kArm(R"(^(?:\d+ +)?[0-9.]+ timerfd_settime\((\d+),)");
+    static const std::regex kRead(
+        R"re(^(?:\d+ +)?([0-9.]+) read\((\d+), "((?:\\x[0-9a-f]{2}){8})", 8\) = 8)re");
+    TimerTrace trace;
+    std::string timer;
+    std::ifstream log(path);
+    std::smatch m;
+    for (std::string line; std::getline(log, line);) {
+        if (std::regex_search(line, m, kArm)) {
+            ++trace.Arms;
+            timer = m[1];
+        } else if (std::regex_search(line, m, kRead) && m[2] == timer) {
+            const double at = std::stod(m[1]);
+            // Eight bytes, the lowest first, each written "\xNN".
+            std::uint64_t count = 0;
+            const std::string bytes = m[3];
+            for (std::size_t byte = 8; byte-- > 0;) {
+                count = count << 8U | std::stoull(bytes.substr(4 * byte + 2, 2), nullptr, 16);
+            }
+            trace.Expirations += at > from && at <= to ? count : 0;
+        }
+    }
+    return trace;
+}
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A storm of sizes set from outside, floating, as fast as swaymsg can: each
+// is laid out, and the timer keeps its period, armed once when the window
+// was first shown, expiring a hundred times a second throughout (strace
+// sees the timerfd armed and read). However long a frame that lays out a
+// new size takes, the ticks it holds up are not made up, but the period
+// does not move.
+TEST_F(ProgramOnSwayTest, ResizeStormKeepsTheTimerAtAHundredTicksASecond) {
+    const std::string trace = sway_.RuntimeDirectory() + "/timer.trace";
+    const SwayWindow window =
+        // Stopped only at the calls it reports, which costs the program little.
+        StartUnder({"strace", "-f", "--seccomp-bpf", "-qq", "-ttt", "-xx", "-e",
+                    "trace=timerfd_settime,read", "-o", trace, testsupport::ProgramPath()});
+    const std::string which = "[con_id=" + std::to_string(window.Id) + "] ";
+    sway_.Command(which + "floating enable");
+    constexpr std::pair<int, int> kSizes[] = {{600, 400}, {1200, 780}, {300, 200}, {900, 700}};
+    const double from = Now();
+    for (std::size_t i = 0; i < 120; ++i) {
+        const auto [width, height] = kSizes[i % std::size(kSizes)];
+        sway_.Command(which + "resize set " + std::to_string(width) + " " + std::to_string(height));
+    }
+    const double to = Now();
+    // The reads of the ticks that fell due during the storm.
+    EXPECT_TRUE(Eventually([&] { return Rate().has_value(); }));
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+    const TimerTrace timer = ReadTimerTrace(trace, from, to);
+    EXPECT_EQ(timer.Arms, 1);
+    const double perSecond = static_cast<double>(timer.Expirations) / (to - from);
+    EXPECT_NEAR(perSecond, 100, 10) << timer.Expirations << " in " << to - from << " s";
+}
+
+// Floating and set larger than wl_shm can take a buffer of, the window is
+// as large as fits; when even that cannot be had (here a file-size limit
+// keeps any buffer larger than the design from being made), the designed
+// size, and the frames go on.
+TEST_F(ProgramOnSwayTest, AFloatingSizeBeyondAnyBufferShrinksToWhatCanBeHad) {
+    const SwayWindow window = Start(apptest::ProgramCommand("prlimit --fsize=16777216"));
+    // sway keeps floating windows within the output unless told otherwise.
+    sway_.Command("floating_maximum_size -1 x -1");
+    sway_.Command("[con_id=" + std::to_string(window.Id) +
+                  "] floating enable, resize set 30000 30000");
+    std::optional<SwayWindow> shown;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            shown = sway_.WindowOf(pid_, std::chrono::milliseconds(0));
+            return shown && shown->Floating && shown->WindowRect.Width == 932 &&
+                   shown->WindowRect.Height == 742;
+        },
+        kStartDeadline))
+        << "the window is "
+        << (shown ? std::to_string(shown->WindowRect.Width) + "x" +
+                        std::to_string(shown->WindowRect.Height)
+                  : "gone");
+    const std::optional<double> before = Rate();
+    EXPECT_TRUE(Eventually([&] { return Rate() != before; })) << "no frames after the resize";
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+    EXPECT_EQ(program_->Output(), "");
 }
 
 }  // namespace

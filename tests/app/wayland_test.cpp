@@ -2,32 +2,34 @@
 // private weston with no X display, looked at through the compositor's
 // screenshots and its protocol log; and the choice between Wayland and X.
 #include <algorithm>
-#include <array>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <regex>
-#include <signal.h>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <xcb/xtest.h>
 
+#include "platform/wayland/decoration_layout.h"
+#include "platform/wayland/decoration_settings.h"
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
+#include "tests/app/wayland_run.h"
 #include "tests/support/weston.h"
 
 namespace {
 
+using apptest::AnyFrameRate;
 using apptest::FrameRateCaption;
 using apptest::kStartDeadline;
+using platform::wayland::decoration::kBarHeight;
 using testsupport::Eventually;
 using testsupport::Process;
 using testsupport::ProtocolLog;
 using testsupport::Weston;
 
 constexpr platform::Rgb kOuterDark{160, 160, 160};  // the top-left of the drawing area's border
-constexpr int kTitleBar = 24;                       // libdecor's own, on weston
 
 // The part of a screenshot from the drawing area's top-left corner on: the
 // first pixel of the border's colour down the left edge, below the title bar.
@@ -46,46 +48,118 @@ std::optional<testsupport::Image> DrawingArea(const testsupport::Image& shot) {
     return std::nullopt;
 }
 
-bool AnyFrameRate(const std::vector<std::string>& titles) {
-    return std::any_of(titles.begin(), titles.end(), [](const std::string& t) {
-        return std::regex_match(t, FrameRateCaption());
-    });
-}
-
-// Starts the program on the compositor and returns once its frames run:
-// the title shows a rate.
-void StartOn(const Weston& weston, const ProtocolLog& log, std::optional<Process>& program) {
-    program.emplace(std::vector<std::string>{testsupport::ProgramPath()},
-                    weston.ClientEnvironment());
-    ASSERT_TRUE(Eventually([&] { return AnyFrameRate(log.Titles()); }, kStartDeadline))
-        << program->Output();
-}
-
 class ProgramOnWaylandTest : public testing::Test {
   protected:
-    void Start() { StartOn(weston_, log_, program_); }
+    void Start() { apptest::StartOn(weston_, log_, program_); }
 
     Weston weston_;
     ProtocolLog log_{weston_};
     std::optional<Process> program_;
 };
 
-// Maximised under the compositor's own title bar: the drawing area fills
-// the rest of the screen, a sunken border around black with the five
-// circles, each a thin white outline.
+// Maximised under the program's own title bar (weston draws none): the
+// drawing area fills the rest of the screen, a sunken border around black
+// with the five circles, each a thin white outline, once the compositor has
+// shown a frame with them (the first shows the area before the first tick).
+// The app id names the desktop entry.
 TEST_F(ProgramOnWaylandTest, ShowsTheCirclesInABlackAreaOnAScreenshot) {
     Start();
-    const std::optional<testsupport::Image> area = DrawingArea(weston_.Screenshot());
+    std::optional<testsupport::Image> area;
+    Eventually([&] {
+        area = DrawingArea(weston_.Screenshot());
+        return area && apptest::InkInside(*area).Blobs > 0;
+    });
     ASSERT_TRUE(area) << "no drawing area on the screenshot";
-    EXPECT_GT(area->Height, 700);
+    EXPECT_EQ(area->Height, 800 - kBarHeight);
     EXPECT_EQ(apptest::SunkenBorderProblem(*area), "");
     const apptest::Ink ink = apptest::InkInside(*area);
     EXPECT_EQ(ink.Stray, 0);
     EXPECT_EQ(ink.Blobs, 5);
     EXPECT_GE(ink.White, 300);
     EXPECT_LE(ink.White, apptest::kMostInk);
-    EXPECT_EQ(log_.AppIds(), std::vector<std::string>{"gravity"});
+    EXPECT_EQ(log_.AppIds(), std::vector<std::string>{GRAVITY_APP_ID});
+    EXPECT_TRUE(std::filesystem::exists(std::string(GRAVITY_SOURCE_DIR) + "/packaging/" +
+                                        GRAVITY_APP_ID + ".desktop"))
+        << "no desktop entry of the app id";
     EXPECT_EQ(program_->Output(), "");
+}
+
+class ProgramOnWaylandAtAScaleTest : public testing::TestWithParam<int> {};
+
+// The bar across the top shows a caption the compositor was told as the
+// title, centred, dimmed (headless weston gives no window the keyboard),
+// with the restore, minimise and close buttons, pixel for pixel as the
+// program paints it in the output's pixels: the initial caption, then the
+// frame rate.
+TEST_P(ProgramOnWaylandAtAScaleTest, TheBarShowsTheCaptionTheCompositorWasTold) {
+    const int scale = GetParam();
+    const Weston weston({.Width = 1280, .Height = 800, .Scale = scale});
+    const ProtocolLog log(weston);
+    std::optional<Process> program;
+    apptest::StartOn(weston, log, program);
+    std::optional<std::string> shown;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const testsupport::Image shot = weston.Screenshot();  // then the titles it may show
+            shown = apptest::CaptionOnBar(shot, 0, 0, 1280, scale, log.Titles(),
+                                          {.Active = false, .Maximised = true});
+            return shown && std::regex_match(*shown, FrameRateCaption());
+        },
+        kStartDeadline))
+        << "the bar shows " << shown.value_or("none of the titles");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnWaylandAtAScaleTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& p) {
+                             return "Scale" + std::to_string(p.param);
+                         });
+
+// The program commits a frame when the compositor has answered the last
+// frame callback, at the compositor's pace, while its timer keeps its own:
+// the caption's rate stays about a hundred.
+TEST_F(ProgramOnWaylandTest, FramesGoAtTheCompositorsPaceWhileTheTimerKeepsItsOwn) {
+    Start();
+    const std::size_t from = log_.Lines().size();
+    const std::size_t titles = log_.Titles().size();
+    ASSERT_TRUE(Eventually([&] { return log_.Titles().size() > titles + 100; }));
+    const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines(), from);
+    EXPECT_GT(traffic.FramesAnswered, 10);
+    // One callback asked for with each commit, the next commit once it is
+    // answered; one may be on its way at either end.
+    EXPECT_EQ(traffic.FramesAsked, traffic.ContentCommits);
+    EXPECT_LE(traffic.ContentCommits, traffic.FramesAnswered + 2);
+    EXPECT_GE(traffic.ContentCommits, traffic.FramesAnswered - 2);
+    std::vector<double> rates;
+    const std::vector<std::string> all = log_.Titles();
+    for (std::size_t i = titles; i < all.size(); ++i) {
+        rates.push_back(apptest::CaptionRate(all[i]));
+    }
+    std::nth_element(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(rates.size() / 2),
+                     rates.end());
+    EXPECT_NEAR(rates[rates.size() / 2], 100, 10);
+}
+
+// A new caption repaints the text's box of the bar, damages only that, and
+// goes into a buffer the bar has: no shared memory is made for a caption.
+TEST_F(ProgramOnWaylandTest, CaptionRedrawDamagesOnlyItsBoxAndMakesNoBuffer) {
+    Start();
+    // The window's buffers are made with its first frames.
+    ASSERT_TRUE(Eventually([&] { return log_.Titles().size() > 20; }));
+    const std::size_t from = log_.Lines().size();
+    const std::size_t titles = log_.Titles().size();
+    ASSERT_TRUE(Eventually([&] { return log_.Titles().size() > titles + 100; }));
+    const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines(), from);
+    EXPECT_GT(traffic.Titles, 100);
+    EXPECT_EQ(traffic.Pools, 0);
+    const platform::Rect caption =
+        platform::wayland::LayOutWindow(1280, 800, platform::wayland::WindowState::Maximised)
+            .Caption;
+    EXPECT_GT(traffic.BarDamage.size(), 10U);
+    for (const platform::Rect& damage : traffic.BarDamage) {
+        EXPECT_TRUE(caption.Contains(damage))
+            << damage.X << "," << damage.Y << " " << damage.W << "x" << damage.H;
+        EXPECT_LT(damage.W, 200);  // "fps:100.0" and the one before it
+    }
 }
 
 // The caption is the initial text until the second frame, then the rate of
@@ -140,111 +214,6 @@ TEST_F(ProgramOnWaylandTest, EndsWithOneLineWhenTheCompositorDies) {
             "gravity: lost the connection to the Wayland compositor at " + weston_.Socket(), 0),
         0U)
         << output;
-}
-
-// The program on a weston that runs on a private X server, which gives it a
-// pointer to click the buttons of the title bar (libdecor's own) with, as a
-// user would.
-class ProgramOnWestonWithAPointerTest : public testing::Test {
-  protected:
-    void Start() { StartOn(weston_, log_, program_); }
-
-    // Clicks the button that many buttons (each a title bar high) from the
-    // right end of the title bar: 0 closes, 1 maximises or restores.
-    void ClickButton(int fromRight) {
-        // The title bar: the program's sub-surface as tall as a title bar
-        // and wider than any of its buttons.
-        std::optional<std::array<int, 4>> bar;
-        ASSERT_TRUE(Eventually([&] {
-            for (const auto& box : weston_.SubsurfacesOf(program_->Pid())) {
-                if (box[3] - box[1] == kTitleBar && box[2] - box[0] > 300) {
-                    bar = box;
-                }
-            }
-            return bar.has_value();
-        }));
-        const int px = (*bar)[2] - kTitleBar / 2 - 4 - 32 * fromRight;
-        const int py = (*bar)[1] + kTitleBar / 2;
-        // weston on X moves its pointer by the distance between X's motion
-        // events: the first, to the origin, only starts the count.
-        const std::size_t pointerEvents = log_.Lines(kPointerEvent);
-        Fake(XCB_MOTION_NOTIFY, 0, 0, 0);
-        Fake(XCB_MOTION_NOTIFY, 0, px, py);
-        // The press goes where the window last saw the pointer.
-        ASSERT_TRUE(Eventually([&] { return log_.Lines(kPointerEvent) > pointerEvents; }))
-            << "the pointer never reached the window";
-        Fake(XCB_BUTTON_PRESS, 1, 0, 0);
-        Fake(XCB_BUTTON_RELEASE, 1, 0, 0);
-    }
-
-    // The drawing area on a screenshot: where its border's outer ring, dark
-    // at the top and left, starts, and how far it runs.
-    std::optional<std::array<int, 4>> AreaOnScreen() const {
-        const testsupport::Image shot = weston_.Screenshot();
-        for (int y = 0; y + 1 < shot.Height; ++y) {
-            for (int x = 0; x + 1 < shot.Width; ++x) {
-                if (shot.At(x, y) != kOuterDark || shot.At(x + 1, y) != kOuterDark ||
-                    shot.At(x, y + 1) != kOuterDark) {
-                    continue;
-                }
-                int right = x, bottom = y;
-                while (right < shot.Width && shot.At(right, y) == kOuterDark) {
-                    ++right;
-                }
-                while (bottom < shot.Height && shot.At(x, bottom) == kOuterDark) {
-                    ++bottom;
-                }
-                return std::array<int, 4>{x, y, right - x + 1, bottom - y + 1};
-            }
-        }
-        return std::nullopt;
-    }
-
-    testsupport::XServer x_{{.Width = 1280, .Height = 800}};
-    Weston weston_{{.Width = 1280, .Height = 800, .XDisplay = x_.Display().c_str()}};
-    ProtocolLog log_{weston_};
-    testsupport::XClient client_{x_.Display()};
-    std::optional<Process> program_;
-
-  private:
-    void Fake(std::uint8_t type, std::uint8_t detail, int px, int py) const {
-        xcb_test_fake_input(client_.Connection(), type, detail, XCB_CURRENT_TIME, client_.Root(),
-                            static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
-        client_.Sync();
-    }
-    static constexpr const char* kPointerEvent = " ev wl_pointer@";
-};
-
-TEST_F(ProgramOnWestonWithAPointerTest, ClosingTheWindowEndsWithZero) {
-    Start();
-    ClickButton(0);
-    const auto status = program_->Wait(apptest::kExitDeadline);
-    ASSERT_TRUE(status) << "still running after the close button was clicked";
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(program_->Output(), "");
-}
-
-// Restored with the title bar's button, the drawing area takes the designed
-// size at the output's density: the compositor lays the window out, and the
-// program follows, drawing on.
-TEST_F(ProgramOnWestonWithAPointerTest, RestoredTheAreaHasTheDesignedSize) {
-    Start();
-    const auto expect = [&](int width, int height, const char* state) {
-        std::optional<std::array<int, 4>> area;
-        EXPECT_TRUE(Eventually([&] {
-            area = AreaOnScreen();
-            return area && (*area)[2] == width && (*area)[3] == height;
-        })) << state
-            << ": the area is "
-            << (area ? std::to_string((*area)[2]) + "x" + std::to_string((*area)[3]) : "not seen");
-    };
-    expect(1280, 800 - kTitleBar, "maximised");
-    ClickButton(1);
-    expect(932, 742, "restored");
-    const auto before = log_.Titles().size();
-    EXPECT_TRUE(Eventually([&] { return log_.Titles().size() > before + 10; }))
-        << "no frames after the restore";
-    EXPECT_TRUE(program_->Running()) << program_->Output();
 }
 
 // Which window system the program opens on, with both to be had.

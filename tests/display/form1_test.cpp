@@ -114,7 +114,9 @@ class Frames : public testing::TestWithParam<std::tuple<Backend, Scene>>,
 
 // After every frame the surface behind is blank and the front one holds the
 // five circles, nothing more; once the window is on the screen, it shows the
-// front surface, and each flip repainted only around the circles.
+// front surface whenever it has shown what was drawn (on Wayland, at the
+// compositor's pace: frames drawn meanwhile go into one repaint), and each
+// repaint covered only the circles.
 TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
     constexpr int kShownFrames = 12;
     testsupport::ShownWatch watch(
@@ -132,11 +134,12 @@ TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
         EXPECT_TRUE(testsupport::Capture(Front()).Pixels == Expected().Pixels) << "frame " << frame;
     };
     harness.BeforeFrame = [&](int frame) {
-        if (!watch.Shown()) {
-            if (frame == 1000) {
-                ADD_FAILURE() << "the window was not shown in " << frame << " frames";
-                harness.Finish();
-            }
+        if (frame == 1000) {
+            ADD_FAILURE() << "the window showed " << shown << " frames of " << frame;
+            harness.Finish();
+            return;
+        }
+        if (!watch.Shown() || !testsupport::Presented(*window_)) {
             return;
         }
         EXPECT_EQ(testsupport::WindowShowsSurface(testsupport::Capture(*window_),

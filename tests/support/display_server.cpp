@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/wayland/decoration_settings.h"
 #include "tests/support/weston.h"
 #include "tests/support/x_server.h"
 
@@ -64,8 +65,7 @@ class WaylandDisplayServer final : public DisplayServer {
     bool ShownWhole(std::string_view) const override { return true; }
     bool Resize(std::string_view, int, int) const override { return false; }
     std::pair<int, int> MaximisedSize(int, int) const override {
-        constexpr int kTitleBar = 24;  // libdecor's own, on weston
-        return {kSize.first, kSize.second - kTitleBar};
+        return {kSize.first, kSize.second - platform::wayland::decoration::kBarHeight};
     }
 
   private:

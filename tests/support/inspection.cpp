@@ -45,6 +45,14 @@ platform::RepaintStatistics LastRepaint(const platform::Window& window) {
     return layered->Layers().LastRepaint();
 }
 
+bool Presented(const platform::Window& window) {
+    const auto* layered = dynamic_cast<const platform::LayeredWindow*>(&window);
+    if (layered == nullptr) {
+        Unknown();
+    }
+    return !layered->Layers().Damaged();
+}
+
 void RoundTrip(const platform::Window& window) {
     if (const auto* x = dynamic_cast<const platform::x11::X11Window*>(&window)) {
         x11::RoundTrip(*x);

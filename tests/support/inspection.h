@@ -15,6 +15,10 @@ Image Capture(const platform::Window& window);
 // The inner image of a surface as it is now (slow).
 Image Capture(const platform::Surface& surface);
 platform::RepaintStatistics LastRepaint(const platform::Window& window);
+// Whether the window shows everything drawn on its surfaces: X repaints
+// every frame; on Wayland what is drawn waits for the compositor to ask for
+// the next frame.
+bool Presented(const platform::Window& window);
 // A round trip on the window's own connection: the server has acted on every
 // request the window sent before, and the window has every event the server
 // sent before read, to be handled in its next frame.

@@ -175,8 +175,8 @@ Image Weston::Screenshot() const {
     std::ifstream(raw, std::ios::binary)
         .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     Image image;
-    image.Width = options_.Width;
-    image.Height = options_.Height;
+    image.Width = options_.Width * options_.Scale;  // the output's own pixels
+    image.Height = options_.Height * options_.Scale;
     const std::size_t pixels =
         static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
     if (bytes.size() != 3 * pixels) {
@@ -298,6 +298,16 @@ std::vector<std::string> ProtocolLog::Arguments(const std::string& request) cons
         found.push_back(text.substr(from, to - from));
     }
     return found;
+}
+
+std::vector<std::string> ProtocolLog::Lines() const {
+    const std::string text = reader_.Output();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end = text.find('\n'); end != std::string::npos;
+         at = end + 1, end = text.find('\n', at)) {
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
 }
 
 std::vector<std::string> ProtocolLog::Titles() const { return Arguments("set_title"); }

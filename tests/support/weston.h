@@ -48,7 +48,8 @@ class Weston {
     // Where the compositor shows each sub-surface of the client with this
     // process id, in output coordinates: left, top, right, bottom.
     std::vector<std::array<int, 4>> SubsurfacesOf(pid_t client) const;
-    // The whole output as the compositor shows it.
+    // The whole output as the compositor shows it, in its own pixels (the
+    // size times the scale).
     Image Screenshot() const;
     // Ends the compositor at once, as a crash would.
     void Kill();
@@ -77,6 +78,8 @@ class ProtocolLog {
     std::vector<std::string> AppIds() const;
     // How many lines of the log hold the text ("ev wl_pointer@").
     std::size_t Lines(std::string_view containing) const;
+    // Every line written in full so far, requests and events of every client.
+    std::vector<std::string> Lines() const;
 
   private:
     std::vector<std::string> Arguments(const std::string& request) const;

@@ -87,8 +87,10 @@ inline constexpr int kMostTicksToShow = 2000;  // 10 s of 5 ms ticks
 
 // Shows the window and runs its event loop for the given number of ticks of
 // a 5 ms timer, counted from when the window is on the screen and repainted
-// for it (shownWhole, as for ShownWatch), calling tick on each; returns what
-// the window system complained of on stderr (X errors among them).
+// for it (shownWhole, as for ShownWatch), calling tick on each once the
+// window shows what the ticks before drew (on Wayland that waits for the
+// compositor's next frame); returns what the window system complained of
+// on stderr (X errors among them).
 inline std::string RunTicks(
     platform::Window& window, ScriptedHandler& handler, std::function<bool()> shownWhole, int ticks,
     const std::function<void(int)>& tick = [](int) {}) {
@@ -96,9 +98,9 @@ inline std::string RunTicks(
     ShownWatch watch(std::move(shownWhole), window);
     int count = 0, waited = 0;
     handler.OnTimer = [&] {
-        if (!watch.Shown()) {
+        if (!watch.Shown() || !Presented(window)) {
             if (++waited == kMostTicksToShow) {
-                ADD_FAILURE() << "the window was not shown";
+                ADD_FAILURE() << "the window did not show what was drawn";
                 window.Close();
             }
             return;

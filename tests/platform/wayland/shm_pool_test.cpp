@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 using platform::wayland::Buffer;
 using platform::wayland::BufferPool;
+using platform::wayland::FittingSize;
 using platform::wayland::LayoutOf;
 using platform::wayland::ShmLayout;
 
@@ -53,6 +55,31 @@ TEST(ShmLayout, StrideAndSizeFitIn32BitsOrNothing) {
             EXPECT_EQ(layout->Stride, c.Expected->Stride);
             EXPECT_EQ(layout->Bytes, c.Expected->Bytes);
         }
+    }
+}
+
+struct FitCase {
+    int Width, Height;
+    std::pair<int, int> Expected;
+};
+
+// A size whose buffer wl_shm cannot take shrinks to the largest that it
+// can, the width kept as far as a row allows; one that fits stays.
+TEST(ShmLayout, TooLargeASizeShrinksToTheLargestThatFits) {
+    const FitCase cases[] = {
+        {1920, 1080, {1920, 1080}},
+        {23170, 23170, {23170, 23170}},
+        {30000, 30000, {30000, 17895}},  // a floating window configured beyond any screen
+        {1 << 30, 2, {(1 << 29) - 1, 1}},
+        {1, 1 << 30, {1, (1 << 29) - 1}},
+        {0, 5, {0, 5}},
+        {-3, -3, {0, 0}},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        const std::pair<int, int> fitted = FittingSize(c.Width, c.Height);
+        EXPECT_EQ(fitted, c.Expected);
+        EXPECT_TRUE(LayoutOf(fitted.first, fitted.second).has_value());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/wayland/decoration_settings.h"
 #include "platform/window_system.h"
 #include "tests/support/inspection.h"
 #include "tests/support/weston.h"
@@ -23,7 +24,8 @@ using testsupport::Weston;
 
 constexpr platform::SurfaceDesign kSurface{
     600, 120, 13335, 10815, platform::kBlack, platform::BorderStyle::Sunken};
-constexpr int kTitleBar = 24;  // libdecor's own, in logical pixels, on weston
+// The program's own title bar, in logical pixels: weston draws none.
+constexpr int kTitleBar = platform::wayland::decoration::kBarHeight;
 
 // Runs the window's loop for the given number of ticks of a 5 ms timer,
 // calling tick on each; returns what reached stderr. The window is read back
@@ -40,16 +42,20 @@ struct Layout {
     int Scale;
     bool Maximised;
     int Width, Height;  // of the client area, in the output's pixels
+    int OutputWidth = 1280, OutputHeight = 800;
 };
 
 class WaylandLayoutTest : public testing::TestWithParam<Layout> {};
 
 // Designs are at 96 dpi times the output's scale, so a pixel of a surface is
 // a pixel of the screen; maximised, the client area is the output less the
-// title bar. The window is laid out once, at the size it is shown at.
+// title bar, or all of an output too small for the bar: the window keeps to
+// the size the compositor asked for. The window is laid out once, at the
+// size it is shown at.
 TEST_P(WaylandLayoutTest, ClientAreaIsInTheOutputsPixels) {
     const Layout& layout = GetParam();
-    const Weston weston({.Width = 1280, .Height = 800, .Scale = layout.Scale});
+    const Weston weston(
+        {.Width = layout.OutputWidth, .Height = layout.OutputHeight, .Scale = layout.Scale});
     weston.BecomeClient();
     const auto window =
         platform::OpenWindow({"layout test", 13980, 11130, layout.Maximised, "gravity-test"});
@@ -67,13 +73,15 @@ TEST_P(WaylandLayoutTest, ClientAreaIsInTheOutputsPixels) {
     EXPECT_EQ(shown.Height, layout.Height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, WaylandLayoutTest,
-                         testing::Values(Layout{"Restored", 1, false, 932, 742},
-                                         Layout{"Maximised", 1, true, 1280, 800 - kTitleBar},
-                                         Layout{"RestoredAtScale2", 2, false, 1864, 1484},
-                                         Layout{"MaximisedAtScale2", 2, true, 2560,
-                                                1600 - 2 * kTitleBar}),
-                         [](const testing::TestParamInfo<Layout>& p) { return p.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WaylandLayoutTest,
+    testing::Values(Layout{"Restored", 1, false, 932, 742},
+                    Layout{"Maximised", 1, true, 1280, 800 - kTitleBar},
+                    Layout{"RestoredAtScale2", 2, false, 1864, 1484},
+                    Layout{"MaximisedAtScale2", 2, true, 2560, 1600 - 2 * kTitleBar},
+                    Layout{"MaximisedOnAnOutputTooSmallForTheBar", 1, true, 100, 20, 100, 20},
+                    Layout{"MaximisedOnAnOutputOfOnePixel", 1, true, 1, 1, 1, 1}),
+    [](const testing::TestParamInfo<Layout>& p) { return p.param.Name; });
 
 // Flip after flip, the compositor shows exactly what the window composed:
 // no buffer was drawn into while the compositor held it, and every buffer
@@ -124,8 +132,10 @@ TEST(WaylandWindowTest, CompositorShowsWhatTheWindowComposed) {
     EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
-// The caption goes to the compositor as the title, as set, with the app id
-// of the design; past 255 bytes it is cut, never inside a character.
+// The caption goes to the compositor as the title, as set, with the desktop
+// entry's id as the app id; past 255 bytes it is cut, never inside a
+// character. The window's last requests reach the compositor before it
+// closes.
 TEST(WaylandWindowTest, CaptionIsTheTitleCutAtACharacter) {
     const Weston weston;
     weston.BecomeClient();
@@ -152,7 +162,7 @@ TEST(WaylandWindowTest, CaptionIsTheTitleCutAtACharacter) {
     log.Mark();
     const std::vector<std::string> expected{"first caption", "fps:100.0", expectedCut};
     EXPECT_EQ(log.Titles(), expected);
-    EXPECT_EQ(log.AppIds(), std::vector<std::string>{"gravity-test"});
+    EXPECT_EQ(log.AppIds(), std::vector<std::string>{GRAVITY_APP_ID});
 }
 
 }  // namespace

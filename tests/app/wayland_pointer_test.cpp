@@ -1,0 +1,302 @@
+// The program's own title bar and resize band under a pointer, as a user
+// uses them: the program on a weston that runs on a private X server, which
+// gives weston a pointer that XTest moves and clicks. The window is looked
+// at through weston's screenshots and its protocol log.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <xcb/xtest.h>
+
+#include "platform/wayland/decoration_layout.h"
+#include "platform/wayland/decoration_settings.h"
+#include "tests/app/program_run.h"
+#include "tests/app/wayland_run.h"
+#include "tests/support/weston.h"
+#include "tests/support/x_server.h"
+
+namespace {
+
+using platform::wayland::Part;
+using platform::wayland::decoration::kBarHeight;
+using platform::wayland::decoration::kButtonWidth;
+using platform::wayland::decoration::kResizeBorder;
+using testsupport::Eventually;
+
+// Room to move and resize a restored window of the designed size in.
+constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
+constexpr platform::Rgb kOuterDark{160, 160, 160};  // the top-left of the drawing area's border
+
+// The drawing area on the screen, which covers the window's content.
+struct Area {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    friend bool operator==(const Area&, const Area&) = default;
+};
+
+std::string Describe(const std::optional<Area>& area) {
+    if (!area) {
+        return "not on the screen";
+    }
+    return std::to_string(area->Width) + "x" + std::to_string(area->Height) + " at " +
+           std::to_string(area->X) + "," + std::to_string(area->Y);
+}
+
+class ProgramOnWestonWithAPointerTest : public testing::Test {
+  protected:
+    // weston on X moves its pointer by the distance between X's motion
+    // events: a first one to the origin takes weston's pointer to the
+    // output's corner, where X's then is too, and from then on the two go
+    // together.
+    void Start() {
+        apptest::StartOn(weston_, log_, program_);
+        MoveTo({0, 0});
+    }
+
+    // The drawing area on a screenshot: where its border's outer ring, dark
+    // at the top and left, starts, and how far it runs.
+    std::optional<Area> AreaOnScreen() const {
+        const testsupport::Image shot = weston_.Screenshot();
+        for (int y = 0; y + 1 < shot.Height; ++y) {
+            for (int x = 0; x + 1 < shot.Width; ++x) {
+                if (shot.At(x, y) != kOuterDark || shot.At(x + 1, y) != kOuterDark ||
+                    shot.At(x, y + 1) != kOuterDark) {
+                    continue;
+                }
+                int right = x, bottom = y;
+                while (right < shot.Width && shot.At(right, y) == kOuterDark) {
+                    ++right;
+                }
+                while (bottom < shot.Height && shot.At(x, bottom) == kOuterDark) {
+                    ++bottom;
+                }
+                return Area{x, y, right - x + 1, bottom - y + 1};
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Waits until the area is as the check wants it; returns it as seen last.
+    template <class Check>
+    std::optional<Area> AreaWhen(Check check) const {
+        std::optional<Area> area;
+        Eventually(
+            [&] {
+                area = AreaOnScreen();
+                return check(area);
+            },
+            apptest::kStartDeadline);
+        return area;
+    }
+
+    // Where on the screen the part of the window is, from where its area
+    // is: the bar above it, in the part of the bar that is on the screen,
+    // and the band around it.
+    static std::pair<int, int> PointOn(Part part, const Area& area) {
+        const int barTop = std::max(0, area.Y - kBarHeight);
+        const int barMiddle = (barTop + area.Y) / 2;
+        const int right = area.X + area.Width;
+        const int bottom = area.Y + area.Height;
+        const int band = kResizeBorder / 2;
+        switch (part) {
+            case Part::Close:
+                return {right - kButtonWidth / 2, barMiddle};
+            case Part::Maximise:
+                return {right - 3 * kButtonWidth / 2, barMiddle};
+            case Part::Minimise:
+                return {right - 5 * kButtonWidth / 2, barMiddle};
+            case Part::Right:
+                return {right + band, area.Y + area.Height / 2};
+            case Part::Bottom:
+                return {area.X + area.Width / 2, bottom + band};
+            case Part::BottomRight:
+                return {right + band, bottom + band};
+            default:  // the title, clear of the caption in the bar's middle
+                return {area.X + 3 * kButtonWidth, barMiddle};
+        }
+    }
+
+    void MoveTo(std::pair<int, int> at) const { Fake(XCB_MOTION_NOTIFY, 0, at.first, at.second); }
+    // Screenshots show the pointer: it goes where it hides no part of the
+    // area's border that AreaOnScreen reads, its top and left.
+    void MoveAside() const { MoveTo({kScreenWidth - 1, kScreenHeight - 1}); }
+    void Click(std::pair<int, int> at) const {
+        MoveTo(at);
+        Fake(XCB_BUTTON_PRESS, 1);
+        Fake(XCB_BUTTON_RELEASE, 1);
+    }
+    // Presses at a point and, once the program has asked the compositor for
+    // the interactive move or resize (xdg_toplevel's request of that name),
+    // moves the pointer by the offset and lets go.
+    void Drag(std::pair<int, int> at, int dx, int dy, const std::string& request) const {
+        const std::size_t asked = Requests(request);
+        MoveTo(at);
+        Fake(XCB_BUTTON_PRESS, 1);
+        EXPECT_TRUE(Eventually([&] { return Requests(request) > asked; }))
+            << "the program did not ask for the " << request;
+        MoveTo({at.first + dx, at.second + dy});
+        Fake(XCB_BUTTON_RELEASE, 1);
+    }
+
+    testsupport::XServer x_{{.Width = kScreenWidth, .Height = kScreenHeight}};
+    testsupport::Weston weston_{
+        {.Width = kScreenWidth, .Height = kScreenHeight, .XDisplay = x_.Display().c_str()}};
+    testsupport::ProtocolLog log_{weston_};
+    testsupport::XClient client_{x_.Display()};
+    std::optional<testsupport::Process> program_;
+
+  private:
+    // XTest's events reach weston in order, and weston passes them on in
+    // order, so nothing needs waiting for between them.
+    void Fake(std::uint8_t type, std::uint8_t detail, int px = 0, int py = 0) const {
+        xcb_test_fake_input(client_.Connection(), type, detail, XCB_CURRENT_TIME, client_.Root(),
+                            static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
+        client_.Sync();
+    }
+    std::size_t Requests(const std::string& request) const {
+        const std::vector<std::string> lines = log_.Lines();
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find(" rq xdg_toplevel@") != std::string::npos &&
+                       line.find("." + request + "(") != std::string::npos;
+            }));
+    }
+};
+
+TEST_F(ProgramOnWestonWithAPointerTest, ClosingTheWindowEndsWithZero) {
+    Start();
+    const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
+    ASSERT_TRUE(area) << "the window is not on the screen";
+    Click(PointOn(Part::Close, *area));
+    const auto status = program_->Wait(apptest::kExitDeadline);
+    ASSERT_TRUE(status) << "still running after the close button was clicked";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program_->Output(), "");
+}
+
+// A step of a user's with the pointer on a part of the window, and the
+// drawing area it leaves: its size (none: maximised) and whether it moved
+// with the pointer.
+struct Step {
+    const char* What;
+    enum class Do { Click, DoubleClick, Drag } Action;
+    Part On;
+    int Dx, Dy;           // of a drag
+    const char* Request;  // that a drag makes
+    std::optional<std::pair<int, int>> Size;
+    bool Moves;
+};
+
+using Do = Step::Do;
+
+constexpr std::pair<int, int> kDesigned{932, 742};
+constexpr std::pair<int, int> kWider{932 + 120, 742};
+constexpr std::pair<int, int> kLarger{932 + 120 + 40, 742 + 50};
+constexpr std::pair<int, int> kShorter{932 + 120 + 40, 742 + 50 - 40};
+
+// Maximised at first; restored with the button at the designed size; moved
+// and resized by the title, an edge and a corner; maximised by a double
+// click on the title, restored to the size it had and resized by an edge
+// again; maximised with the button; and closed, with status 0.
+const Step kSteps[] = {
+    {"restore with the button", Do::Click, Part::Maximise, 0, 0, "", kDesigned, false},
+    {"drag the title", Do::Drag, Part::Title, 100, 60, "move", kDesigned, true},
+    {"drag the right edge", Do::Drag, Part::Right, 120, 30, "resize", kWider, false},
+    {"drag the bottom-right corner", Do::Drag, Part::BottomRight, 40, 50, "resize", kLarger, false},
+    {"double-click the title", Do::DoubleClick, Part::Title, 0, 0, "", std::nullopt, false},
+    {"restore with the button again", Do::Click, Part::Maximise, 0, 0, "", kLarger, false},
+    {"drag the bottom edge, restored again", Do::Drag, Part::Bottom, 0, -40, "resize", kShorter,
+     false},
+    {"maximise with the button", Do::Click, Part::Maximise, 0, 0, "", std::nullopt, false},
+};
+
+TEST_F(ProgramOnWestonWithAPointerTest, TitleBarAndBandMoveResizeMaximiseRestoreAndClose) {
+    Start();
+    const Area maximised{0, kBarHeight, kScreenWidth, kScreenHeight - kBarHeight};
+    MoveAside();
+    std::optional<Area> area = AreaWhen([&](const auto& a) { return a == maximised; });
+    ASSERT_EQ(area, maximised) << "maximised, the area is " << Describe(area);
+    // weston on X gives the window the keyboard: the caption is not dimmed.
+    EXPECT_TRUE(Eventually([&] {
+        const testsupport::Image shot = weston_.Screenshot();  // then the titles it may show
+        return apptest::CaptionOnBar(shot, 0, 0, kScreenWidth, 1, log_.Titles(),
+                                     {.Active = true, .Maximised = true})
+            .has_value();
+    })) << "the bar of the active window shows none of the titles";
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.What);
+        const Area before = *area;
+        const std::pair<int, int> at = PointOn(step.On, before);
+        switch (step.Action) {
+            case Do::Click:
+                Click(at);
+                break;
+            case Do::DoubleClick:
+                Click(at);
+                Click(at);
+                break;
+            case Do::Drag:
+                Drag(at, step.Dx, step.Dy, step.Request);
+                break;
+        }
+        MoveAside();
+        Area wanted = maximised;
+        if (step.Size) {
+            wanted = {before.X, before.Y, step.Size->first, step.Size->second};
+            wanted.X += step.Moves ? step.Dx : 0;
+            wanted.Y += step.Moves ? step.Dy : 0;
+        }
+        // Where the compositor places a restored window is its own choice.
+        const bool placed = step.Size && before == maximised;
+        area = AreaWhen([&](const auto& a) {
+            return a && a->Width == wanted.Width && a->Height == wanted.Height &&
+                   (placed || (a->X == wanted.X && a->Y == wanted.Y));
+        });
+        ASSERT_TRUE(area && area->Width == wanted.Width && area->Height == wanted.Height)
+            << "the area is " << Describe(area) << ", not " << Describe(wanted);
+        if (!placed) {
+            EXPECT_EQ(*area, wanted) << "the area is " << Describe(area);
+        }
+    }
+    // The content shows the cursor theme's pointer, the band its resize
+    // arrows: a cursor set at every entry, and more than one image.
+    const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines());
+    EXPECT_GT(traffic.PointerEnters, 0);
+    EXPECT_EQ(traffic.EntersWithoutCursor, 0);
+    EXPECT_GE(traffic.CursorImages, 2);
+    Click(PointOn(Part::Close, *area));
+    const auto status = program_->Wait(apptest::kExitDeadline);
+    ASSERT_TRUE(status) << "still running after the close button was clicked";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program_->Output(), "");
+}
+
+// Minimised, the window is not shown, the compositor asks for no frame and
+// the program commits none; its timer and caption go on.
+TEST_F(ProgramOnWestonWithAPointerTest, MinimisedItCommitsNothingWhileItsFramesGoOn) {
+    Start();
+    const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
+    ASSERT_TRUE(area) << "the window is not on the screen";
+    Click(PointOn(Part::Minimise, *area));
+    ASSERT_FALSE(AreaWhen([](const auto& a) { return !a.has_value(); }))
+        << "minimised, the window is still on the screen";
+    // A commit made before the compositor hid the window may still be on
+    // its way into the log.
+    const auto titles = [&] { return log_.Titles().size(); };
+    const std::size_t hidden = titles();
+    ASSERT_TRUE(Eventually([&] { return titles() > hidden + 10; }));
+    const std::size_t from = log_.Lines().size();
+    const std::size_t counted = titles();
+    ASSERT_TRUE(Eventually([&] { return titles() > counted + 50; }))
+        << "the caption stopped while minimised";
+    const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines(), from);
+    EXPECT_EQ(traffic.ContentCommits, 0);
+    EXPECT_EQ(traffic.FramesAnswered, 0);
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+}
+
+}  // namespace
