@@ -3,10 +3,10 @@
 #include "platform/wayland/window.h"
 
 #include <algorithm>
-#include <cstddef>
 
 #include "platform/backends.h"
 #include "platform/twips.h"
+#include "platform/wayland/decoration_settings.h"
 #include "platform/wayland/regions.h"
 #include "platform/wayland/surface.h"
 
@@ -15,8 +15,7 @@ namespace {
 
 // ---- Settings, with their units ------------------------------------------
 
-constexpr double kBaseDpi = 96;           // the density of an output of scale 1
-constexpr std::size_t kMaxCaption = 255;  // bytes of the caption kept; more are cut
+constexpr double kBaseDpi = 96;  // the density of an output of scale 1
 // The desktop entry's id, set by the build beside the entry's file name:
 // desktops find the window's launcher and icon by its app id.
 constexpr const char* kAppId = GRAVITY_APP_ID;
@@ -42,7 +41,7 @@ Rect OnContent(const Rect& r, const DecorationLayout& layout) {
 }  // namespace
 
 WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design)
-    : LayeredWindow(FirstClient(design, *connection), kMaxCaption),
+    : LayeredWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes),
       connection_(std::move(connection)),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       buffers_(*connection_),
