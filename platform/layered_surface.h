@@ -3,9 +3,12 @@
 // everything drawn on the surface goes into.
 //
 // An Image, as a window system supplies it, has two hooks:
-//   void Resize(int width, int height, Rgb background);
+//   bool Resize(int width, int height, Rgb background);
 //     a new size, with the content kept at the same coordinates and any new
-//     part in the background; a side of 0 leaves no image at all;
+//     part in the background; a side of 0 leaves no image at all. False
+//     when the window system has no room for an image of that size: the
+//     image stays as it was, and so does the size the layer records, so the
+//     composition shows background beyond it; the next resize tries again;
 //   void Draw(const Circle& circle, Rgb colour);
 //     a 1-pixel outline in the circle's square, at least partly on the image.
 // Its painter finds it in the layers it is asked to copy from (ImageLayer).
@@ -88,8 +91,9 @@ class ImageSurface final : public LayeredSurface {
         if (width == layer_.ImageWidth && height == layer_.ImageHeight) {
             return;
         }
-        layer_.Picture.Resize(width, height, layer_.Background);
-        layer_.ImageResized(width, height);
+        if (layer_.Picture.Resize(width, height, layer_.Background)) {
+            layer_.ImageResized(width, height);
+        }
     }
 
     LayerStack& layers_;

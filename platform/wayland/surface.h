@@ -14,8 +14,9 @@ namespace platform::wayland {
 // The image behind a surface (see layered_surface.h).
 class SurfaceImage {
   public:
-    void Resize(int width, int height, Rgb background) {
+    bool Resize(int width, int height, Rgb background) {
         tiles_.Resize(width, height, Encode(background));
+        return true;
     }
     void Draw(const Circle& circle, Rgb colour) { tiles_.DrawCircle(circle, Encode(colour)); }
     // The part of the image at (fromX, fromY) onwards into the rectangle to of

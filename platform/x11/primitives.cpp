@@ -1,7 +1,11 @@
 // The drawing requests, each in the 16-bit terms of the protocol.
 #include "platform/x11/primitives.h"
 
+#include <cstdio>
 #include <string>
+#include <utility>
+
+#include "platform/x11/errors.h"
 
 namespace platform::x11 {
 namespace {
@@ -19,9 +23,10 @@ GcHandle NewGc(Connection& connection, xcb_window_t window) {
 
 }  // namespace
 
-Primitives::Primitives(Connection& connection, xcb_window_t window)
+Primitives::Primitives(Connection& connection, xcb_window_t window, std::string name)
     : connection_(connection),
       window_(window),
+      name_(std::move(name)),
       drawGc_(NewGc(connection, window)),
       copyGc_(NewGc(connection, window)) {}
 
@@ -108,9 +113,19 @@ PixmapHandle Primitives::NewPixmap(int width, int height) {
                                                   static_cast<std::uint16_t>(width),
                                                   static_cast<std::uint16_t>(height));
     if (const ErrorReply error = connection_.Check(cookie)) {
-        throw Error("could not create pixmap of " + std::to_string(width) + " x " +
-                    std::to_string(height) + " pixels (X error " +
-                    std::to_string(error->error_code) + ")");
+        const std::string failure = "could not create pixmap of " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " pixels (" + DescribeError(*error) +
+                                    ")";
+        if (error->error_code != XCB_ALLOC) {
+            throw Error(failure);
+        }
+        if (!toldNoRoom_) {
+            toldNoRoom_ = true;
+            static_cast<void>(std::fprintf(
+                stderr, "%s: %s; the surfaces keep their size until the server has room\n",
+                name_.c_str(), failure.c_str()));
+        }
+        return {};
     }
     connection_.ThrowIfLost();
     return {c, pixmap};

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include <xcb/xcb.h>
 
@@ -19,8 +20,9 @@ namespace platform::x11 {
 class Primitives {
   public:
     // Creates the graphics contexts for drawables like window; the requests
-    // are left for the connection's VerifyExpected.
-    Primitives(Connection& connection, xcb_window_t window);
+    // are left for the connection's VerifyExpected. name begins the line
+    // that says the server had no room for a pixmap.
+    Primitives(Connection& connection, xcb_window_t window, std::string name);
 
     // For whoever reads back what was drawn.
     const Connection& Server() const { return connection_; }
@@ -32,8 +34,10 @@ class Primitives {
     // request made here, or by SendArcs.
     void Arc(xcb_drawable_t target, const Circle& c, Rgb colour);
     void Copy(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fromY, const Rect& toRect);
-    // Of the screen's depth. Throws Error naming the size when the server
-    // has no room for it.
+    // Of the screen's depth; none (XCB_NONE) when the server has no room for
+    // it (BadAlloc), which is said once on stderr, the first time: a server
+    // short of memory may have room for it later. Throws Error naming the
+    // size and the error on any other failure.
     PixmapHandle NewPixmap(int width, int height);
     // The circles held back. Needed before a drawable is read or freed, and
     // before a flush.
@@ -47,6 +51,8 @@ class Primitives {
 
     Connection& connection_;
     xcb_window_t window_;
+    std::string name_;
+    bool toldNoRoom_ = false;
     // One graphics context per colour drawn with, so that drawing never
     // changes one; colours beyond kMaxColours share drawGc_.
     struct ColourGc {

@@ -6,11 +6,14 @@
 
 namespace platform::x11 {
 
-void PixmapImage::Resize(int width, int height, Rgb background) {
+bool PixmapImage::Resize(int width, int height, Rgb background) {
     primitives_.SendArcs();
     PixmapHandle pixmap;
     if (width > 0 && height > 0) {
         pixmap = primitives_.NewPixmap(width, height);
+        if (pixmap.Get() == XCB_NONE) {
+            return false;
+        }
         primitives_.Fill(pixmap.Get(), {0, 0, width, height}, background);
         if (pixmap_.Get() != XCB_NONE) {
             primitives_.Copy(pixmap_.Get(), pixmap.Get(), 0, 0,
@@ -20,6 +23,7 @@ void PixmapImage::Resize(int width, int height, Rgb background) {
     pixmap_ = std::move(pixmap);
     width_ = width;
     height_ = height;
+    return true;
 }
 
 }  // namespace platform::x11

@@ -23,8 +23,9 @@ class PixmapImage {
     // Some of the circles held back may be for the pixmap about to go.
     ~PixmapImage() { primitives_.SendArcs(); }
 
-    // The pixmap is made again, the old one copied into it.
-    void Resize(int width, int height, Rgb background);
+    // The pixmap is made again, the old one copied into it; false when the
+    // server has no room for the new one, and the old one stays.
+    bool Resize(int width, int height, Rgb background);
     void Draw(const Circle& circle, Rgb colour) { primitives_.Arc(pixmap_.Get(), circle, colour); }
 
     // XCB_NONE while the size is 0.

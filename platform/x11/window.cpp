@@ -74,7 +74,7 @@ X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const W
       name_(design.Class),
       dpi_(dpi),
       window_(NewWindow(*connection_, Layers().Client())),
-      primitives_(*connection_, window_.Get()),
+      primitives_(*connection_, window_.Get(), name_),
       painter_(primitives_, window_.Get()),
       windowSize_(ClientWidth(), ClientHeight()) {
     connection_->VerifyExpected();

@@ -1,9 +1,10 @@
 // Faults a desktop client on X survives or ends on with one clear line:
 // closed standard streams, screens whose colours come from a colormap that
 // another client controls, and another client freeing the program's
-// resources; and a window manager that leaves the first request to map the
-// window unhandled.
+// resources, and a server out of memory for the window's new size; and a
+// window manager that leaves the first request to map the window unhandled.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -124,6 +125,45 @@ INSTANTIATE_TEST_SUITE_P(Faults, ProgramXFaultTest, testing::ValuesIn(kXFaults),
                          [](const testing::TestParamInfo<XFault>& param) {
                              return std::string(param.param.Name);
                          });
+
+// The server runs out of memory as the window grows: the program keeps the
+// pixmaps it has and draws on in them, saying so in one line, once; a size
+// the server has room for gets pixmaps of its own.
+TEST(ProgramXMemoryTest, KeepsItsPixmapsWhenTheServerHasNoRoomForLargerOnes) {
+    // Room for the pixmaps of a window the size of the screen, many times
+    // over, and not for one of a window of kHuge a side (144 MB a pixmap).
+    constexpr std::size_t kHeadroom = std::size_t{64} << 20;
+    constexpr int kHuge = 6000;
+    XServer server;
+    ProgramRun program(server);
+    ASSERT_TRUE(program.Shown()) << program.Process().Output();
+    testsupport::LimitMemory(server.Pid(), kHeadroom);
+    const xcb_window_t window = program.Window();
+    const std::regex told(
+        "gravity: could not create pixmap of 5996 x 5996 pixels \\(X error BadAlloc \\(11\\) on "
+        "CreatePixmap, sequence [0-9]+\\); the surfaces keep their size until the server has "
+        "room\n");
+
+    program.Client().Resize(window, kHuge, kHuge);
+    EXPECT_TRUE(testsupport::Eventually([&] { return !program.Process().Output().empty(); },
+                                        apptest::kStartDeadline))
+        << "nothing said";
+    ASSERT_TRUE(program.CaptionChanges(2))
+        << "no frames at the size without room: " << program.Process().Output();
+
+    program.Client().Resize(window, 900, 700);
+    ASSERT_TRUE(program.Shown()) << program.Process().Output();
+    const testsupport::Image image = program.Client().Capture(window, 900, 700);
+    EXPECT_EQ(apptest::SunkenBorderProblem(image), "");
+    EXPECT_EQ(apptest::InkInside(image).Stray, 0);
+
+    program.Client().Resize(window, kHuge, kHuge);
+    EXPECT_TRUE(program.CaptionChanges(2)) << "no frames at the size without room again";
+    program.Client().SendDeleteWindow(window);
+    EXPECT_EQ(program.Process().Wait(apptest::kExitDeadline), 0);
+    const std::string output = program.Process().Output();
+    EXPECT_TRUE(std::regex_match(output, told)) << output;
+}
 
 // A window manager that leaves the first request to map the window
 // unhandled, as openbox can while it starts, gets another one; once it maps

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -184,6 +185,25 @@ std::string Process::Output() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// VmSize in /proc counts the address space as RLIMIT_AS does, in KiB.
+void LimitMemory(pid_t pid, std::size_t headroom) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::size_t kib = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            kib = std::stoul(line.substr(line.find_first_of("0123456789")));
+        }
+    }
+    if (kib == 0) {
+        throw std::runtime_error("no VmSize for process " + std::to_string(pid));
+    }
+    const rlimit limit{kib * 1024 + headroom, kib * 1024 + headroom};
+    if (prlimit(pid, RLIMIT_AS, &limit, nullptr) != 0) {
+        throw std::runtime_error("could not limit the memory of process " + std::to_string(pid) +
+                                 ": " + std::strerror(errno));
+    }
 }
 
 std::string ProgramPath() {

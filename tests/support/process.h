@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +53,11 @@ class Process {
     std::optional<int> status_;
     std::string outputPath_;
 };
+
+// Holds a running process to the address space it has now and headroom
+// bytes more (RLIMIT_AS): asked for more, it fails as on a machine that has
+// no memory left. Throws when it cannot.
+void LimitMemory(pid_t pid, std::size_t headroom);
 
 // Whether execvpe would find the program: a path to an executable file, or
 // a name found so on the PATH of this process, which execvpe searches.
