@@ -11,7 +11,8 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <wayland-client.h>
+
+#include "tests/support/compositor.h"
 
 namespace testsupport {
 namespace {
@@ -58,17 +59,6 @@ std::string Configuration(const Sway::Options& options) {
            "default_border normal\n";
 }
 
-bool Answers(const std::string& runtime, const std::string& socket) {
-    const std::string path = runtime + "/" + socket;
-    wl_display* display = wl_display_connect(path.c_str());
-    if (display == nullptr) {
-        return false;
-    }
-    const bool answered = wl_display_roundtrip(display) >= 0;
-    wl_display_disconnect(display);
-    return answered;
-}
-
 // sway names its sockets itself: "wayland-N" for clients, the first free
 // N, and "sway-ipc.UID.PID.sock" for swaymsg.
 void FindSockets(const std::string& runtime, std::string& socket, std::string& ipc) {
@@ -112,35 +102,6 @@ void CollectWindows(const Json& node, std::vector<SwayWindow>& windows) {
     }
 }
 
-// grim writes a binary PPM: "P6", width, height, the largest value (255),
-// one white space, then the pixels as RGB bytes.
-Image ReadPpm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int width = 0, height = 0, largest = 0;
-    in >> magic >> width >> height >> largest;
-    in.get();
-    if (!in || magic != "P6" || largest != 255 || width <= 0 || height <= 0) {
-        throw std::runtime_error("grim's screenshot is not an 8-bit PPM");
-    }
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::string bytes(3 * pixels, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!in) {
-        throw std::runtime_error("grim's screenshot ends early");
-    }
-    Image image;
-    image.Width = width;
-    image.Height = height;
-    image.Pixels.reserve(pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        image.Pixels.push_back({static_cast<std::uint8_t>(bytes[3 * i]),
-                                static_cast<std::uint8_t>(bytes[3 * i + 1]),
-                                static_cast<std::uint8_t>(bytes[3 * i + 2])});
-    }
-    return image;
-}
-
 }  // namespace
 
 Sway::Sway(Options options) {
@@ -150,12 +111,7 @@ Sway::Sway(Options options) {
     }
     runtime_ = MakeRuntimeDirectory();
     const auto giveUp = [&](const std::string& why) {
-        if (server_) {
-            server_->Stop();
-            server_.reset();
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(runtime_, ignored);
+        StopAndRemove(server_, runtime_);
         throw std::runtime_error(why);
     };
     const std::string config = runtime_ + "/config";
@@ -194,16 +150,7 @@ Sway::Sway(Options options) {
     }
 }
 
-Sway::~Sway() {
-    try {
-        server_->Stop();
-    } catch (const std::exception&) {
-        // A child that cannot be waited for is past helping.
-    }
-    server_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime_, ignored);
-}
+Sway::~Sway() { StopAndRemove(server_, runtime_); }
 
 std::map<std::string, std::optional<std::string>> Sway::ClientEnvironment() const {
     return {{"WAYLAND_DISPLAY", socket_},
@@ -267,7 +214,7 @@ Image Sway::Screenshot() const {
     if (status != 0) {
         throw std::runtime_error("grim failed: " + grim.Output());
     }
-    Image image = ReadPpm(path);
+    Image image = ReadPpm(path, "grim");
     std::filesystem::remove(path);
     return image;
 }

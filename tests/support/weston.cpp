@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "tests/support/compositor.h"
+
 namespace testsupport {
 namespace {
 
@@ -32,17 +34,6 @@ std::string MakeRuntimeDirectory() {
 constexpr const char* kConfiguration =
     "[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xff203040\n"
     "animation=none\nstartup-animation=none\n";
-
-bool Answers(const std::string& runtime, const std::string& socket) {
-    const std::string path = runtime + "/" + socket;
-    wl_display* display = wl_display_connect(path.c_str());
-    if (display == nullptr) {
-        return false;
-    }
-    const bool answered = wl_display_roundtrip(display) >= 0;
-    wl_display_disconnect(display);
-    return answered;
-}
 
 // How long the protocol log may take to pass on what weston wrote into it,
 // on a loaded machine running the sanitizer build.
@@ -92,12 +83,7 @@ Weston::Weston(Options options) : options_(options), runtime_(MakeRuntimeDirecto
     std::ofstream(config) << kConfiguration;
     const bool onX = options.XDisplay != nullptr;
     const auto giveUp = [&](const std::string& why) {
-        if (server_) {
-            server_->Stop();
-            server_.reset();
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(runtime_, ignored);
+        StopAndRemove(server_, runtime_);
         throw std::runtime_error(why);
     };
     try {
@@ -126,16 +112,7 @@ Weston::Weston(Options options) : options_(options), runtime_(MakeRuntimeDirecto
     }
 }
 
-Weston::~Weston() {
-    try {
-        server_->Stop();
-    } catch (const std::exception&) {
-        // A child that cannot be waited for is past helping.
-    }
-    server_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime_, ignored);
-}
+Weston::~Weston() { StopAndRemove(server_, runtime_); }
 
 std::map<std::string, std::optional<std::string>> Weston::ClientEnvironment() const {
     return {{"WAYLAND_DISPLAY", socket_}, {"XDG_RUNTIME_DIR", runtime_}, {"DISPLAY", std::nullopt}};
@@ -166,28 +143,18 @@ Image Weston::Screenshot() const {
     if (!status || *status != 0 || png.empty()) {
         throw std::runtime_error("weston-screenshooter failed: " + shooter.Output());
     }
-    const std::string raw = directory + "/shot.rgb";
-    Process convert({"convert", png, "-depth", "8", "rgb:" + raw});
+    const std::string ppm = directory + "/shot.ppm";
+    Process convert({"convert", png, "-depth", "8", ppm});
     if (convert.Wait(std::chrono::seconds(10)) != 0) {
         throw std::runtime_error("convert failed: " + convert.Output());
     }
-    std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(raw)), '\0');
-    std::ifstream(raw, std::ios::binary)
-        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    Image image;
-    image.Width = options_.Width * options_.Scale;  // the output's own pixels
-    image.Height = options_.Height * options_.Scale;
-    const std::size_t pixels =
-        static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
-    if (bytes.size() != 3 * pixels) {
-        throw std::runtime_error("the screenshot is not " + std::to_string(image.Width) + "x" +
-                                 std::to_string(image.Height));
-    }
-    image.Pixels.reserve(pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        image.Pixels.push_back({static_cast<std::uint8_t>(bytes[3 * i]),
-                                static_cast<std::uint8_t>(bytes[3 * i + 1]),
-                                static_cast<std::uint8_t>(bytes[3 * i + 2])});
+    Image image = ReadPpm(ppm, "weston-screenshooter");
+    // the output's own pixels
+    if (image.Width != options_.Width * options_.Scale ||
+        image.Height != options_.Height * options_.Scale) {
+        throw std::runtime_error("the screenshot is not " +
+                                 std::to_string(options_.Width * options_.Scale) + "x" +
+                                 std::to_string(options_.Height * options_.Scale));
     }
     return image;
 }
