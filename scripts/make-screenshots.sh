@@ -18,7 +18,7 @@ program=build/release/app/gravity
 seconds=${GIF_SECONDS:-4}      # length of the animation
 width=${GIF_WIDTH:-800}        # its width in pixels; the screen is 1280 wide
 
-fail() { echo "$0: $*" >&2; exit 1; }
+. scripts/lib/children.sh
 [ -x "$program" ] || fail "$program not found; build it first: cmake --preset release && cmake --build --preset release"
 for tool in Xvfb openbox import convert xprop xwininfo weston weston-screenshooter weston-debug xdotool; do
   command -v "$tool" >/dev/null ||
@@ -26,29 +26,7 @@ for tool in Xvfb openbox import convert xprop xwininfo weston weston-screenshoot
 done
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# Waits up to 10 s for a command to succeed.
-wait_for() {
-  local what=$1 i
-  shift
-  for ((i = 0; i < 100; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for $what"
-}
-alive() { kill -0 "$1" 2>/dev/null || fail "$2 ended early; its messages: $(cat "$3")"; }
+scratch+=("$work")
 
 # Xvfb picks a free display itself and writes its number to descriptor 3.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

@@ -29,7 +29,7 @@ sizes=("$@")
 run=${SECONDS_RUN:-60}
 warm=${SECONDS_WARM:-10}
 
-fail() { echo "$0: $*" >&2; exit 1; }
+. scripts/lib/children.sh
 [ -x "$program" ] || fail "$program not found; build it first: cmake --preset release && cmake --build --preset release"
 for tool in weston cc; do
   command -v "$tool" >/dev/null || fail "$tool not found"
@@ -38,31 +38,10 @@ done
 work=$(mktemp -d)
 # sway refuses to run as root: it runs as nobody, in a directory of its own.
 sway_runtime=$(mktemp -d /tmp/gravity-measure-sway-XXXXXX)
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work" "$sway_runtime"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+scratch+=("$work" "$sway_runtime")
 
 cc -O2 -shared -fPIC -o "$work/counter.so" scripts/measure-wayland-counter.c -ldl -lpthread
 
-# Waits up to 20 s for a command to succeed.
-wait_for() {
-  local what=$1 i
-  shift
-  for ((i = 0; i < 200; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for $what"
-}
-alive() { kill -0 "$1" 2>/dev/null || fail "$2 ended early; its messages: $(cat "$3")"; }
 
 # The main thread's CPU time in clock ticks (utime + stime) and in
 # nanoseconds; the counting thread of the preloaded library is left out.
