@@ -153,14 +153,14 @@ socket=$(cd "$sway_runtime" && ls wayland-* | grep -v lock | head -n 1)
 XDG_RUNTIME_DIR=$sway_runtime WAYLAND_DISPLAY=$socket LC_ALL=C "$program" >"$work/gravity-sway.log" 2>&1 &
 gravity=$!
 pids+=($gravity)
-wait_for "the window on sway" sh -c "swaymsg -t get_tree | grep -q '\"app_id\": \"gravity\"'"
+wait_for "the window on sway" sh -c "swaymsg -t get_tree | grep -q '\"pid\": $gravity,'"
 sleep "$warm"
 alive "$gravity" gravity "$work/gravity-sway.log"
 before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$gravity/status")
-swaymsg '[app_id="gravity"] floating enable' >/dev/null
+swaymsg "[pid=$gravity] floating enable" >/dev/null
 wait_for "the window floating" sh -c "swaymsg -t get_tree | tr -d ' \n' | grep -q '\"floating_nodes\":\[{'"
 resized() {
-  swaymsg '[app_id="gravity"] resize set 960 540' >/dev/null
+  swaymsg "[pid=$gravity] resize set 960 540" >/dev/null
   swaymsg -t get_tree | tr -d ' \n' | grep -q '"width":960,"height":540'
 }
 wait_for "the window at 960 x 540" resized
