@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -102,6 +104,25 @@ bool NamesDisplay(const std::string& text, const std::string& display) {
         }
     }
     return false;
+}
+
+bool AnyFrameRate(const std::vector<std::string>& captions) {
+    return std::any_of(captions.begin(), captions.end(), [](const std::string& caption) {
+        return std::regex_match(caption, FrameRateCaption());
+    });
+}
+
+double MedianRate(const std::vector<std::string>& captions, std::size_t from) {
+    std::vector<double> rates;
+    for (std::size_t i = from; i < captions.size(); ++i) {
+        rates.push_back(CaptionRate(captions[i]));
+    }
+    if (rates.empty()) {
+        return std::nan("");
+    }
+    const auto middle = rates.begin() + static_cast<std::ptrdiff_t>(rates.size() / 2);
+    std::nth_element(rates.begin(), middle, rates.end());
+    return *middle;
 }
 
 double CaptionRate(const std::string& caption) {

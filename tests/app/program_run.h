@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <regex>
@@ -86,5 +87,11 @@ bool OneLine(const std::string& output);
 bool NamesDisplay(const std::string& text, const std::string& display);
 // The rate in a frame-rate caption, whatever the decimal separator.
 double CaptionRate(const std::string& caption);
+// Whether any of the captions is a frame rate: the frames run.
+bool AnyFrameRate(const std::vector<std::string>& captions);
+// The middle rate of the frame-rate captions from the one at from on (one
+// frame's rate jitters with the timer; the middle one is the pace); NaN
+// when there are none.
+double MedianRate(const std::vector<std::string>& captions, std::size_t from);
 
 }  // namespace apptest

@@ -49,7 +49,7 @@ class ProgramOnSwayTest : public testing::Test {
         std::optional<SwayWindow> window;
         EXPECT_TRUE(Eventually(
             [&] {
-                window = sway_.WindowOf(pid_, std::chrono::milliseconds(0));
+                window = sway_.WindowOf(pid_);
                 return window && std::regex_match(window->Title, apptest::FrameRateCaption());
             },
             kStartDeadline))
@@ -58,7 +58,7 @@ class ProgramOnSwayTest : public testing::Test {
     }
     // The frame rate the window's caption shows now, as sway has it.
     std::optional<double> Rate() const {
-        const auto window = sway_.WindowOf(pid_, std::chrono::milliseconds(0));
+        const auto window = sway_.WindowOf(pid_);
         if (!window || !std::regex_match(window->Title, apptest::FrameRateCaption())) {
             return std::nullopt;
         }
@@ -109,7 +109,7 @@ TEST_F(ProgramOnSwayTest, DrawsWhereTheTreePutsItTiledAndFloating) {
         std::string problem;
         EXPECT_TRUE(Eventually(
             [&] {
-                window = sway_.WindowOf(program_->Pid(), std::chrono::milliseconds(0));
+                window = sway_.WindowOf(program_->Pid());
                 if (!window || !laidOut(*window)) {
                     problem = "not laid out yet";
                     return false;
@@ -228,7 +228,7 @@ TEST_F(ProgramOnSwayTest, AFloatingSizeBeyondAnyBufferShrinksToWhatCanBeHad) {
     std::optional<SwayWindow> shown;
     EXPECT_TRUE(Eventually(
         [&] {
-            shown = sway_.WindowOf(pid_, std::chrono::milliseconds(0));
+            shown = sway_.WindowOf(pid_);
             return shown && shown->Floating && shown->WindowRect.Width == 932 &&
                    shown->WindowRect.Height == 742;
         },

@@ -1,7 +1,6 @@
 // Faults a Wayland client survives or ends on with one clear line: closed
 // standard streams, a file-size limit below a window buffer, and sockets
 // where no sound compositor answers, with X to fall back on or not.
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -142,12 +141,6 @@ class FakeCompositor {
     std::thread thread_;
 };
 
-bool AnyFrameRate(const std::vector<std::string>& titles) {
-    return std::any_of(titles.begin(), titles.end(), [](const std::string& t) {
-        return std::regex_match(t, apptest::FrameRateCaption());
-    });
-}
-
 struct WaylandFault {
     const char* Name;
     std::optional<FakeCompositor::Fault> Socket;  // none: weston
@@ -229,7 +222,8 @@ TEST_P(ProgramWaylandFaultTest, RunsOnWhereItShouldOrEndsWithOneLine) {
         return;
     }
     // Frames, shown in the title the compositor gets, go on.
-    ASSERT_TRUE(Eventually([&] { return AnyFrameRate(log->Titles()); }, apptest::kStartDeadline))
+    ASSERT_TRUE(
+        Eventually([&] { return apptest::AnyFrameRate(log->Titles()); }, apptest::kStartDeadline))
         << program.Output();
     const auto before = log->Titles().size();
     EXPECT_TRUE(Eventually([&] { return log->Titles().size() > before + 10; }));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xtest.h>
 
+#include "platform/layers.h"
 #include "platform/wayland/decoration_layout.h"
 #include "platform/wayland/decoration_settings.h"
 #include "tests/app/program_run.h"
@@ -30,7 +31,8 @@ using testsupport::Eventually;
 
 // Room to move and resize a restored window of the designed size in.
 constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
-constexpr platform::Rgb kOuterDark{160, 160, 160};  // the top-left of the drawing area's border
+// The top-left of the drawing area's border.
+constexpr platform::Rgb kOuterDark = platform::kBorderOuterDark;
 
 // The drawing area on the screen, which covers the window's content.
 struct Area {

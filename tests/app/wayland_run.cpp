@@ -19,12 +19,6 @@
 
 namespace apptest {
 
-bool AnyFrameRate(const std::vector<std::string>& titles) {
-    return std::any_of(titles.begin(), titles.end(), [](const std::string& t) {
-        return std::regex_match(t, FrameRateCaption());
-    });
-}
-
 void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& log,
              std::optional<testsupport::Process>& program) {
     program.emplace(std::vector<std::string>{testsupport::ProgramPath()},

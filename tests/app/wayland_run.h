@@ -17,8 +17,6 @@
 
 namespace apptest {
 
-bool AnyFrameRate(const std::vector<std::string>& titles);
-
 // Starts the program on the compositor (env changes its environment
 // further) and returns once its frames run: the title shows a rate.
 void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& log,

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/layers.h"
 #include "platform/wayland/decoration_layout.h"
 #include "platform/wayland/decoration_settings.h"
 #include "tests/app/picture.h"
@@ -29,7 +30,8 @@ using testsupport::Process;
 using testsupport::ProtocolLog;
 using testsupport::Weston;
 
-constexpr platform::Rgb kOuterDark{160, 160, 160};  // the top-left of the drawing area's border
+// The top-left of the drawing area's border.
+constexpr platform::Rgb kOuterDark = platform::kBorderOuterDark;
 
 // The part of a screenshot from the drawing area's top-left corner on: the
 // first pixel of the border's colour down the left edge, below the title bar.
@@ -129,14 +131,7 @@ TEST_F(ProgramOnWaylandTest, FramesGoAtTheCompositorsPaceWhileTheTimerKeepsItsOw
     EXPECT_EQ(traffic.FramesAsked, traffic.ContentCommits);
     EXPECT_LE(traffic.ContentCommits, traffic.FramesAnswered + 2);
     EXPECT_GE(traffic.ContentCommits, traffic.FramesAnswered - 2);
-    std::vector<double> rates;
-    const std::vector<std::string> all = log_.Titles();
-    for (std::size_t i = titles; i < all.size(); ++i) {
-        rates.push_back(apptest::CaptionRate(all[i]));
-    }
-    std::nth_element(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(rates.size() / 2),
-                     rates.end());
-    EXPECT_NEAR(rates[rates.size() / 2], 100, 10);
+    EXPECT_NEAR(apptest::MedianRate(log_.Titles(), titles), 100, 10);
 }
 
 // A new caption repaints the text's box of the bar, damages only that, and
@@ -190,15 +185,8 @@ TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRate) {
     const double perSecond = static_cast<double>(titles.size() - before) / seconds;
     EXPECT_GT(perSecond, 10);
     EXPECT_LT(perSecond, 140);
-    // One frame's rate jitters with the timer; the middle one is the pace.
-    std::vector<double> rates;
-    for (std::size_t i = before; i < titles.size(); ++i) {
-        rates.push_back(apptest::CaptionRate(titles[i]));
-    }
-    ASSERT_FALSE(rates.empty());
-    std::nth_element(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(rates.size() / 2),
-                     rates.end());
-    EXPECT_NEAR(rates[rates.size() / 2], 100, 10);
+    ASSERT_GT(titles.size(), before);
+    EXPECT_NEAR(apptest::MedianRate(titles, before), 100, 10);
 }
 
 TEST_F(ProgramOnWaylandTest, EndsWithOneLineWhenTheCompositorDies) {

@@ -180,6 +180,19 @@ std::string Process::NotStarted(std::string_view name, std::string_view notYet) 
     return text + ": " + output;
 }
 
+void Process::AwaitReady(std::string_view name, std::string_view notYet,
+                         const std::function<bool()>& ready, std::chrono::milliseconds interval) {
+    const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
+    while (!ready()) {
+        if (!Running() || std::chrono::steady_clock::now() > end) {
+            throw std::runtime_error(
+                NotStarted(name, std::string(notYet) + " within " +
+                                     std::to_string(kServerStartDeadline.count()) + " s"));
+        }
+        std::this_thread::sleep_for(interval);
+    }
+}
+
 std::string Process::Output() const {
     std::ifstream in(outputPath_);
     std::stringstream text;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +48,11 @@ class Process {
     // "NAME exited with status N: OUTPUT" when it has ended, or else
     // "NAME " + notYet + ": OUTPUT", the output's end where it is long.
     std::string NotStarted(std::string_view name, std::string_view notYet);
+    // Waits for ready() to hold, asking it every interval, as a child comes
+    // up; throws std::runtime_error with NotStarted(name, notYet + " within
+    // N s") when the child ends first or kServerStartDeadline passes.
+    void AwaitReady(std::string_view name, std::string_view notYet,
+                    const std::function<bool()>& ready, std::chrono::milliseconds interval);
 
   private:
     pid_t pid_ = -1;

@@ -2,14 +2,12 @@
 // swaymsg, reading its window tree and taking its screenshots.
 #include "tests/support/sway.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 #include "tests/support/compositor.h"
@@ -85,11 +83,9 @@ void CollectWindows(const Json& node, std::vector<SwayWindow>& windows) {
         SwayWindow window;
         window.Id = static_cast<long>(node["id"].Number());
         window.Pid = static_cast<pid_t>(node["pid"].Int());
-        window.AppId = node["app_id"].String();
         window.Title = node["name"].String();
         window.Border = node["border"].String();
         window.Floating = node["type"].String() == "floating_con";
-        window.Focused = node["focused"].Bool();
         window.Visible = node["visible"].Bool();
         window.Rect = RectOf(node["rect"]);
         window.WindowRect = RectOf(node["window_rect"]);
@@ -132,21 +128,15 @@ Sway::Sway(Options options) {
                                                               {"WAYLAND_DISPLAY", std::nullopt},
                                                               {"DISPLAY", std::nullopt},
                                                               {"SWAYSOCK", std::nullopt}});
+        server_->AwaitReady(
+            "sway", "did not answer on its socket",
+            [&] {
+                FindSockets(runtime_, socket_, ipc_);
+                return !socket_.empty() && !ipc_.empty() && Answers(runtime_, socket_);
+            },
+            kPollInterval);
     } catch (const std::exception& error) {
         giveUp(error.what());
-    }
-    const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
-    while (true) {
-        FindSockets(runtime_, socket_, ipc_);
-        if (!socket_.empty() && !ipc_.empty() && Answers(runtime_, socket_)) {
-            break;
-        }
-        if (!server_->Running() || std::chrono::steady_clock::now() > end) {
-            giveUp(server_->NotStarted("sway", "did not answer on its socket within " +
-                                                   std::to_string(kServerStartDeadline.count()) +
-                                                   " s"));
-        }
-        std::this_thread::sleep_for(kPollInterval);
     }
 }
 
@@ -157,13 +147,6 @@ std::map<std::string, std::optional<std::string>> Sway::ClientEnvironment() cons
             {"XDG_RUNTIME_DIR", runtime_},
             {"SWAYSOCK", ipc_},
             {"DISPLAY", std::nullopt}};
-}
-
-void Sway::BecomeClient() const {
-    setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    setenv("SWAYSOCK", ipc_.c_str(), 1);
-    unsetenv("DISPLAY");
 }
 
 std::string Sway::Message(const std::vector<std::string>& arguments) const {
@@ -192,19 +175,13 @@ std::vector<SwayWindow> Sway::Windows() const {
     return windows;
 }
 
-std::optional<SwayWindow> Sway::WindowOf(pid_t client, std::chrono::milliseconds deadline) const {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (true) {
-        for (SwayWindow& window : Windows()) {
-            if (window.Pid == client) {
-                return std::move(window);
-            }
+std::optional<SwayWindow> Sway::WindowOf(pid_t client) const {
+    for (SwayWindow& window : Windows()) {
+        if (window.Pid == client) {
+            return std::move(window);
         }
-        if (std::chrono::steady_clock::now() >= end) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(kPollInterval);
     }
+    return std::nullopt;
 }
 
 Image Sway::Screenshot() const {
@@ -218,7 +195,5 @@ Image Sway::Screenshot() const {
     std::filesystem::remove(path);
     return image;
 }
-
-void Sway::Kill() { server_->Kill(); }
 
 }  // namespace testsupport

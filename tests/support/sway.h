@@ -28,13 +28,11 @@ struct SwayRect {
 struct SwayWindow {
     long Id = 0;  // the container's, for "[con_id=N] command"
     pid_t Pid = 0;
-    std::string AppId;
     std::string Title;
     // "normal" (sway's title bar and border), "pixel", "none", or "csd"
     // when the client draws its own decorations.
     std::string Border;
     bool Floating = false;
-    bool Focused = false;
     bool Visible = false;
     SwayRect Rect;        // the container on the output, decorations included
     SwayRect WindowRect;  // the client's surface, from the container's top-left
@@ -56,12 +54,8 @@ class Sway {
     // For WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK.
     const std::string& Socket() const { return socket_; }
     const std::string& RuntimeDirectory() const { return runtime_; }
-    const std::string& IpcSocket() const { return ipc_; }
-    pid_t Pid() const { return server_->Pid(); }
     // The environment of a client of this compositor, and of no X display.
     std::map<std::string, std::optional<std::string>> ClientEnvironment() const;
-    // Makes this process such a client.
-    void BecomeClient() const;
 
     // Runs swaymsg with these arguments against this sway and returns what
     // it wrote; throws with its output when it fails.
@@ -72,13 +66,10 @@ class Sway {
     Json Tree() const;
     // Every client window in the tree, tiled and floating.
     std::vector<SwayWindow> Windows() const;
-    // The window of the client with this process id once the tree has one,
-    // waiting for it until the deadline.
-    std::optional<SwayWindow> WindowOf(pid_t client, std::chrono::milliseconds deadline) const;
+    // The window of the client with this process id, if the tree has one.
+    std::optional<SwayWindow> WindowOf(pid_t client) const;
     // The whole output as the compositor shows it, in device pixels.
     Image Screenshot() const;
-    // Ends the compositor at once, as a crash would.
-    void Kill();
 
   private:
     std::string runtime_;

@@ -98,17 +98,11 @@ Weston::Weston(Options options) : options_(options), runtime_(MakeRuntimeDirecto
                 {"XDG_RUNTIME_DIR", runtime_},
                 {"WAYLAND_DISPLAY", std::nullopt},
                 {"DISPLAY", onX ? std::optional<std::string>(options.XDisplay) : std::nullopt}});
+        server_->AwaitReady(
+            "weston", "did not answer on its socket", [&] { return Answers(runtime_, socket_); },
+            std::chrono::milliseconds(20));
     } catch (const std::exception& error) {
         giveUp(error.what());
-    }
-    const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
-    while (!Answers(runtime_, socket_)) {
-        if (!server_->Running() || std::chrono::steady_clock::now() > end) {
-            giveUp(server_->NotStarted("weston", "did not answer on its socket within " +
-                                                     std::to_string(kServerStartDeadline.count()) +
-                                                     " s"));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
@@ -201,16 +195,16 @@ ProtocolLog::ProtocolLog(const Weston& weston)
     : runtime_(weston.RuntimeDirectory()),
       socket_(weston.Socket()),
       reader_({"weston-debug", "proto"}, weston.ClientEnvironment()) {
-    const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
-    while (reader_.Output().find("rq wl_display@1.") == std::string::npos) {
-        if (!reader_.Running() || std::chrono::steady_clock::now() > end) {
-            throw std::runtime_error(reader_.NotStarted(
-                "weston-debug proto",
-                "showed no traffic within " + std::to_string(kServerStartDeadline.count()) + " s"));
-        }
-        Answers(weston.RuntimeDirectory(), weston.Socket());
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    reader_.AwaitReady(
+        "weston-debug proto", "showed no traffic",
+        [&] {
+            if (reader_.Output().find("rq wl_display@1.") != std::string::npos) {
+                return true;
+            }
+            Answers(weston.RuntimeDirectory(), weston.Socket());
+            return false;
+        },
+        std::chrono::milliseconds(10));
 }
 
 // weston logs each client's traffic as it handles it, one client after
@@ -229,21 +223,6 @@ void ProtocolLog::Mark() const {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-}
-
-std::size_t ProtocolLog::Lines(std::string_view containing) const {
-    const std::string text = reader_.Output();
-    std::size_t count = 0;
-    for (std::size_t line = 0; line < text.size();) {
-        std::size_t end = text.find('\n', line);
-        end = end == std::string::npos ? text.size() : end;
-        if (std::string_view(text).substr(line, end - line).find(containing) !=
-            std::string_view::npos) {
-            ++count;
-        }
-        line = end + 1;
-    }
-    return count;
 }
 
 // Requests appear as `... rq xdg_toplevel@11.set_title("text")`.

@@ -76,8 +76,6 @@ class ProtocolLog {
     std::vector<std::string> Titles() const;
     // The app ids that top-level windows were given.
     std::vector<std::string> AppIds() const;
-    // How many lines of the log hold the text ("ev wl_pointer@").
-    std::size_t Lines(std::string_view containing) const;
     // Every line written in full so far, requests and events of every client.
     std::vector<std::string> Lines() const;
 
