@@ -61,15 +61,12 @@ void LayeredWindow::ApplySize() {
     if (laidOut_ && !changed) {
         return;
     }
-    const bool first = !laidOut_;
-    if (first) {
+    if (!laidOut_) {
         layers_.Damage(layers_.Client());  // nothing of it is shown yet
         laidOut_ = true;
     }
     handler_->Resize();
-    if (first) {
-        loop_.StartTimer();
-    }
+    loop_.StartTimer();  // after the first layout; it starts once
 }
 
 }  // namespace platform

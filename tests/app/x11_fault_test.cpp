@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -26,20 +24,7 @@ using testsupport::XServer;
 
 // Takes every free cell of the screen's colormap, writable, so that no
 // colour can be shared with it.
-void FillColormap(const testsupport::XClient& hog) {
-    xcb_connection_t* c = hog.Connection();
-    const xcb_colormap_t colormap =
-        xcb_setup_roots_iterator(xcb_get_setup(c)).data->default_colormap;
-    std::uint16_t taken = 0;
-    for (std::uint16_t cells = 256; cells > 0 && taken == 0; --cells) {
-        const std::unique_ptr<xcb_alloc_color_cells_reply_t, decltype(&std::free)> reply(
-            xcb_alloc_color_cells_reply(c, xcb_alloc_color_cells(c, 0, colormap, cells, 0),
-                                        nullptr),
-            &std::free);
-        taken = reply ? cells : 0;
-    }
-    ASSERT_GT(taken, 0);
-}
+void FillColormap(const testsupport::XClient& hog) { ASSERT_GT(hog.TakeFreeColours(), 0); }
 
 // As xkill would without ending the client: frees, as pixmaps and as
 // graphics contexts, the first ids the server handed the program's

@@ -452,6 +452,18 @@ void XClient::Sync() const {
     free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
+std::uint16_t XClient::TakeFreeColours() const {
+    const xcb_colormap_t colormap = screen_->default_colormap;
+    for (std::uint16_t cells = 256; cells > 0; --cells) {
+        const Reply<xcb_alloc_color_cells_reply_t> taken(xcb_alloc_color_cells_reply(
+            connection_, xcb_alloc_color_cells(connection_, 0, colormap, cells, 0), nullptr));
+        if (taken) {
+            return cells;
+        }
+    }
+    return 0;
+}
+
 bool XClient::RedirectMaps() const {
     const std::uint32_t mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT};
     const Reply<xcb_generic_error_t> error(xcb_request_check(

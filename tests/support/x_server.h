@@ -108,6 +108,9 @@ class XClient {
     void Minimise(xcb_window_t window) const;
     void Activate(xcb_window_t window) const;
     void Sync() const;
+    // Takes every free cell of the screen's colormap, writable, so that no
+    // colour can be shared with them; returns how many it took.
+    std::uint16_t TakeFreeColours() const;
 
     // Acting as a window manager would: after RedirectMaps, a top-level
     // window that a client maps stays unmapped, and NextMapRequest returns

@@ -149,19 +149,7 @@ TEST(ColormapTest, ColourWithNoRoomIsTheNearestWhereItIsDrawn) {
     const testsupport::XClient hog(server.Display());
     const auto window = platform::OpenWindow(kDesign);
     auto surface = window->CreateSurface(kSurface);
-    xcb_connection_t* c = hog.Connection();
-    const xcb_colormap_t colormap =
-        xcb_setup_roots_iterator(xcb_get_setup(c)).data->default_colormap;
-    // Every cell left, writable, so that no colour can be shared with one.
-    for (std::uint16_t cells = 256; cells > 0; --cells) {
-        const std::unique_ptr<xcb_alloc_color_cells_reply_t, decltype(&std::free)> taken(
-            xcb_alloc_color_cells_reply(c, xcb_alloc_color_cells(c, 0, colormap, cells, 0),
-                                        nullptr),
-            &std::free);
-        if (taken) {
-            break;
-        }
-    }
+    hog.TakeFreeColours();
     EXPECT_NO_THROW(surface->DrawCircle(100, 100, 28, Rgb{1, 2, 3}));
     surface.reset();
 }
