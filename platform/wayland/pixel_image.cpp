@@ -16,11 +16,9 @@ void PixelSpan::Fill(Rect r, std::uint32_t pixel) const {
 }
 
 void PixelSpan::Copy(const PixelSpan& from, int fromX, int fromY, Rect to) const {
-    // Clipped to both spans, source and target kept aligned.
     const int dx = to.X - fromX;
     const int dy = to.Y - fromY;
-    const Rect source = Rect{fromX, fromY, to.W, to.H}.Intersect(from.Bounds());
-    const Rect target = Rect{source.X + dx, source.Y + dy, source.W, source.H}.Intersect(Bounds());
+    const Rect target = CopiedPart(from.Bounds(), Bounds(), fromX, fromY, to);
     for (int y = target.Y; y < target.Bottom(); ++y) {
         std::memcpy(Row(y) + target.X, from.Row(y - dy) + (target.X - dx),
                     static_cast<std::size_t>(target.W) * sizeof(std::uint32_t));

@@ -22,6 +22,16 @@ inline constexpr Rgb Decode(std::uint32_t p) {
             static_cast<std::uint8_t>(p)};
 }
 
+// The part of the rectangle to that a copy from (fromX, fromY) onwards of a
+// picture of bounds from into one of bounds into fills: clipped to both,
+// source and target kept aligned.
+inline Rect CopiedPart(const Rect& from, const Rect& into, int fromX, int fromY, const Rect& to) {
+    const int dx = to.X - fromX;
+    const int dy = to.Y - fromY;
+    const Rect source = Rect{fromX, fromY, to.W, to.H}.Intersect(from);
+    return Rect{source.X + dx, source.Y + dy, source.W, source.H}.Intersect(into);
+}
+
 struct PixelSpan {
     std::uint32_t* Data = nullptr;
     int Width = 0, Height = 0;

@@ -24,7 +24,6 @@ class SurfaceImage {
     void CopyTo(const PixelSpan& target, int fromX, int fromY, const Rect& to) const {
         tiles_.CopyInto(target, fromX, fromY, to);
     }
-    const TiledImage& Tiles() const { return tiles_; }
 
   private:
     TiledImage tiles_;

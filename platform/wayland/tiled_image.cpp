@@ -74,7 +74,9 @@ void TiledImage::DrawCircle(const Circle& c, std::uint32_t pixel) {
         slot->Ink += (pixel != background_ ? 1 : 0) - (at != background_ ? 1 : 0);
         at = pixel;
     });
-    // Only the background takes ink away.
+    // Only the background takes ink away. The tiles it emptied are given
+    // back after the trace: a call inside it keeps the loop from holding the
+    // image's fields in registers, and costs a third more per circle.
     if (erasing) {
         GiveBackBlankTiles(c.Bounds());
     }
@@ -161,12 +163,9 @@ void TiledImage::Resize(int width, int height, std::uint32_t background) {
 }
 
 void TiledImage::CopyInto(const PixelSpan& target, int fromX, int fromY, Rect to) const {
-    // Clipped to both, source and target kept aligned, as PixelSpan::Copy.
     const int dx = to.X - fromX;
     const int dy = to.Y - fromY;
-    const Rect source = Rect{fromX, fromY, to.W, to.H}.Intersect(Bounds());
-    const Rect clipped =
-        Rect{source.X + dx, source.Y + dy, source.W, source.H}.Intersect(target.Bounds());
+    const Rect clipped = CopiedPart(Bounds(), target.Bounds(), fromX, fromY, to);
     const Rect from{clipped.X - dx, clipped.Y - dy, clipped.W, clipped.H};
     for (int y = from.Y; y < from.Bottom(); ++y) {
         std::uint32_t* out = target.Row(y + dy) + (from.X + dx);

@@ -32,7 +32,6 @@ class TiledImage {
     int Width() const { return width_; }
     int Height() const { return height_; }
     Rect Bounds() const { return {0, 0, width_, height_}; }
-    std::uint32_t Background() const { return background_; }
 
     // A new size; what the image showed stays at the same coordinates, and
     // what is new holds the background. Tiles left outside go, and the pool
@@ -41,7 +40,7 @@ class TiledImage {
     // Clipped to the image.
     void DrawCircle(const Circle& c, std::uint32_t pixel);
     // The pixels at (fromX, fromY) onwards into the rectangle to of target,
-    // clipped to both, as PixelSpan::Copy does.
+    // clipped to both (CopiedPart).
     void CopyInto(const PixelSpan& target, int fromX, int fromY, Rect to) const;
 
     std::uint32_t At(int x, int y) const;
