@@ -127,7 +127,6 @@ void BufferPool::Submitted(Buffer& buffer, const DamageList& changes) {
         }
     }
     buffer.Missed.Clear();
-    buffer.Blank = false;
     buffer.Busy = true;
     buffer.Used = clock_.Seconds();
     latest_ = &buffer;
@@ -140,17 +139,12 @@ bool BufferPool::CatchUp(Buffer& buffer) const {
     const bool comparable = latest_ != nullptr && latest_->Pixels.Width == buffer.Pixels.Width &&
                             latest_->Pixels.Height == buffer.Pixels.Height;
     if (!comparable) {
-        return !buffer.Blank && buffer.Missed.Empty();
-    }
-    if (buffer.Blank) {
-        buffer.Missed.Clear();
-        buffer.Missed.Add(buffer.Pixels.Bounds(), buffer.Pixels.Bounds());
+        return buffer.Missed.Empty();
     }
     for (const Rect& r : buffer.Missed.Rects()) {
         buffer.Pixels.Copy(latest_->Pixels, r.X, r.Y, r);
     }
     buffer.Missed.Clear();
-    buffer.Blank = false;
     return true;
 }
 
@@ -199,6 +193,7 @@ std::unique_ptr<Buffer> BufferPool::Make(int width, int height) const {
     }
     buffer->Memory = memory;
     buffer->Pixels = {static_cast<std::uint32_t*>(memory), width, height, width};
+    buffer->Missed.Add(buffer->Pixels.Bounds(), buffer->Pixels.Bounds());  // never painted
     const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection_.Shm(), fd.get(), layout->Bytes));
     buffer->Proxy.reset(wl_shm_pool_create_buffer(pool.get(), 0, width, height, layout->Stride,
                                                   WL_SHM_FORMAT_XRGB8888));

@@ -33,8 +33,7 @@ struct Buffer {
     std::size_t Bytes = 0;
     PixelSpan Pixels;
     bool Busy = false;
-    bool Blank = true;  // never painted: it needs painting all over
-    DamageList Missed;  // what changed in the window since it was last painted
+    DamageList Missed;  // what changed since it was last painted: all of it, at first
     double Used = 0;    // seconds on the pool's clock: when made or last handed over
 };
 
