@@ -31,8 +31,14 @@ struct Rect {
         const int b = std::min(Bottom(), o.Bottom());
         return r > x && b > y ? Rect{x, y, r - x, b - y} : Rect{};
     }
-    // The bounding box of both, for merging damage.
+    // The bounding box of both, where an empty one adds nothing.
     constexpr Rect Union(const Rect& o) const {
+        if (o.Empty()) {
+            return *this;
+        }
+        if (Empty()) {
+            return o;
+        }
         const int x = std::min(X, o.X);
         const int y = std::min(Y, o.Y);
         return {x, y, std::max(Right(), o.Right()) - x, std::max(Bottom(), o.Bottom()) - y};

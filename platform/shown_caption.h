@@ -9,6 +9,18 @@
 
 namespace platform {
 
+// UTF-8 text cut to at most maxBytes, never inside a character: a
+// continuation byte (10xxxxxx) does not start one.
+inline std::string_view CutAtCharacter(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text;
+    }
+    while (maxBytes > 0 && (static_cast<unsigned char>(text[maxBytes]) & 0xC0U) == 0x80U) {
+        --maxBytes;
+    }
+    return text.substr(0, maxBytes);
+}
+
 class ShownCaption {
   public:
     // Text longer than maxBytes is kept cut to them, at a character of UTF-8.
@@ -20,7 +32,7 @@ class ShownCaption {
     // (as cut) from the text of the last call, which it then becomes.
     // Allocates only for text longer than any before it and kReservedBytes.
     bool Change(std::string_view text) {
-        text = Cut(text);
+        text = CutAtCharacter(text, maxBytes_);
         if (shown_ && text == text_) {
             return false;
         }
@@ -34,19 +46,6 @@ class ShownCaption {
 
   private:
     static constexpr std::size_t kReservedBytes = 256;  // a long title, in UTF-8
-
-    // Never inside a character: a continuation byte (10xxxxxx) does not
-    // start one.
-    std::string_view Cut(std::string_view text) const {
-        if (text.size() <= maxBytes_) {
-            return text;
-        }
-        std::size_t length = maxBytes_;
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0U) == 0x80U) {
-            --length;
-        }
-        return text.substr(0, length);
-    }
 
     std::size_t maxBytes_;
     std::string text_;

@@ -41,7 +41,7 @@ void TextLine::Set(const CaptionFont& font, std::span<const char32_t> text) {
         ++count_;
         const Rect box{advance_ + glyph.x, -glyph.y, glyph.width, glyph.height};
         if (!box.Empty()) {
-            ink_ = ink_.Empty() ? box : ink_.Union(box);
+            ink_ = ink_.Union(box);
         }
         advance_ += glyph.advance;
     }

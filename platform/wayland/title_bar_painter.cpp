@@ -24,14 +24,6 @@ using decoration::kSymbolStroke;
 
 constexpr std::array kButtons{Part::Minimise, Part::Maximise, Part::Close};
 
-// The bounding box of both, where an empty one adds nothing.
-Rect Join(const Rect& a, const Rect& b) {
-    if (a.Empty()) {
-        return b;
-    }
-    return b.Empty() ? a : a.Union(b);
-}
-
 }  // namespace
 
 TitleBarPainter::TitleBarPainter(const FontLibrary& library)
@@ -77,7 +69,6 @@ Rect TitleBarPainter::PaintAll(const PixelSpan& target) {
         PaintButton(target, button);
     }
     shownCaption_ = {};
-    textChanged_ = true;
     PaintCaption(target);
     everything_ = false;
     return bar_;
@@ -96,12 +87,12 @@ Rect TitleBarPainter::PaintChanges(const PixelSpan& target) {
         const bool symbol = button == Part::Maximise && look_.Maximised != paintedLook_.Maximised;
         if (hover || symbol) {
             PaintButton(target, button);
-            changed = Join(changed, ButtonRect(button));
+            changed = changed.Union(ButtonRect(button));
         }
     }
     paintedLook_ = look_;
     if (textChanged_) {
-        changed = Join(changed, PaintCaption(target));
+        changed = changed.Union(PaintCaption(target));
     }
     return changed;
 }
@@ -146,7 +137,7 @@ Rect TitleBarPainter::PaintCaption(const PixelSpan& target) {
     const Rect box = ink.Empty()
                          ? Rect{}
                          : Rect{left + ink.X, baseline + ink.Y, ink.W, ink.H}.Intersect(caption_);
-    const Rect changed = Join(shownCaption_, box);
+    const Rect changed = shownCaption_.Union(box);
     target.Fill(changed, Encode(Background()));
     if (!box.Empty()) {
         pixman_image_t* colour = look_.Active ? captionActive_.get() : captionInactive_.get();

@@ -28,7 +28,6 @@ struct BarLook {
     bool Active = true;      // the window has the keyboard: otherwise dimmed
     bool Maximised = false;  // the maximise button shows restore
     Part Hovered = Part::Nothing;
-    friend bool operator==(const BarLook&, const BarLook&) = default;
 };
 
 class TitleBarPainter {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/shown_caption.h"
+
 namespace platform::wayland {
 namespace {
 
@@ -37,13 +39,7 @@ Lead Classify(std::uint8_t b) {
 }  // namespace
 
 void CodePoints::Assign(std::string_view utf8) {
-    if (utf8.size() > points_.size()) {
-        std::size_t cut = points_.size();
-        while (cut > 0 && Continues(static_cast<std::uint8_t>(utf8[cut]))) {
-            --cut;
-        }
-        utf8 = utf8.substr(0, cut);
-    }
+    utf8 = CutAtCharacter(utf8, points_.size());
     count_ = 0;
     std::size_t i = 0;
     while (i < utf8.size()) {

@@ -35,21 +35,13 @@ namespace decoration = platform::wayland::decoration;
 
 constexpr int kScale1 = 120, kScale2 = 240, kScale150 = 180;  // in 120ths
 
-// The bounding box of both, where an empty one adds nothing.
-Rect Join(const Rect& a, const Rect& b) {
-    if (a.Empty()) {
-        return b;
-    }
-    return b.Empty() ? a : a.Union(b);
-}
-
 // The bounding box of the pixels where two images of one size differ.
 Rect Differ(const Image& a, const Image& b) {
     Rect box;
     for (int y = 0; y < a.Height; ++y) {
         for (int x = 0; x < a.Width; ++x) {
             if (a.At(x, y) != b.At(x, y)) {
-                box = Join(box, {x, y, 1, 1});
+                box = box.Union({x, y, 1, 1});
             }
         }
     }
@@ -62,7 +54,7 @@ Rect Inked(const Image& image, const Rect& within, Rgb background) {
     for (int y = within.Y; y < within.Bottom(); ++y) {
         for (int x = within.X; x < within.Right(); ++x) {
             if (image.At(x, y) != background) {
-                box = Join(box, {x, y, 1, 1});
+                box = box.Union({x, y, 1, 1});
             }
         }
     }
@@ -175,7 +167,7 @@ TEST_F(TitleBarPainterTest, ChangesRepaintOnlyWhatTheyConcern) {
             const Image expected = Fresh(scale, c.After, c.LookAfter);
             Rect bound = c.Changed ? c.Changed(scale) : Rect{};
             if (!c.Changed) {
-                bound = Join(CaptionInk(scale, c.Before), CaptionInk(scale, c.After));
+                bound = CaptionInk(scale, c.Before).Union(CaptionInk(scale, c.After));
             }
 
             painter_.SetLayout(layout_, scale);
