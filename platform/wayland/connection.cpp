@@ -160,8 +160,7 @@ void Connection::AddOutput(std::uint32_t name, std::uint32_t version) {
     auto output = std::make_unique<Output>();
     output->Owner = this;
     output->Name = name;
-    output->Proxy.reset(static_cast<wl_output*>(
-        wl_registry_bind(registry_.get(), name, &wl_output_interface, version)));
+    Bind(output->Proxy, registry_.get(), name, wl_output_interface, version);
     wl_output_add_listener(output->Proxy.get(), &kOutputListener, output.get());
     outputs_.push_back(std::move(output));
 }

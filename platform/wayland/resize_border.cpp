@@ -33,9 +33,7 @@ void ResizeBorder::Place(const DecorationLayout& layout) {
     if (!surface_) {
         return;
     }
-    const std::array<Rect, 4> bands = layout.Borders();
-    const bool shown = layout.Resizes && !layout.Outline.Empty();
-    if (!shown) {
+    if (!layout.Resizes) {
         if (shown_) {
             wl_surface_attach(surface_.get(), nullptr, 0, 0);
             wl_surface_commit(surface_.get());
@@ -43,6 +41,7 @@ void ResizeBorder::Place(const DecorationLayout& layout) {
         }
         return;
     }
+    const std::array<Rect, 4> bands = layout.Borders();
     const Rect& outline = layout.Outline;
     wl_subsurface_set_position(subsurface_.get(), outline.X - layout.Content.X,
                                outline.Y - layout.Content.Y);

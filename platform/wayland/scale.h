@@ -33,8 +33,7 @@ class SurfaceScale {
     // The whole scale a buffer is given when there is no viewport.
     int Whole() const { return current_ / kUnit; }
     // Logical pixels to the output's, as the protocol rounds them.
-    int Device(int logical) const { return Device(logical, current_); }
-    static int Device(int logical, int scale) { return DevicePixels(logical, scale); }
+    int Device(int logical) const { return DevicePixels(logical, current_); }
     // The scale a surface starts at: until the compositor says where the
     // window is, the largest scale of all outputs is the best guess.
     static int Initial(const Connection& connection) { return connection.LargestScale() * kUnit; }

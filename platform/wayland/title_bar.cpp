@@ -1,7 +1,6 @@
 // Placing the title bar's sub-surface and handing its paints over.
 #include "platform/wayland/title_bar.h"
 
-#include "platform/wayland/device_scale.h"
 #include "platform/wayland/regions.h"
 
 namespace platform::wayland {

@@ -91,9 +91,6 @@ void Toplevel::ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, 
             case XDG_TOPLEVEL_STATE_ACTIVATED:
                 c.Activated = true;
                 break;
-            case XDG_TOPLEVEL_STATE_RESIZING:
-                c.Resizing = true;
-                break;
             case XDG_TOPLEVEL_STATE_TILED_LEFT:
             case XDG_TOPLEVEL_STATE_TILED_RIGHT:
             case XDG_TOPLEVEL_STATE_TILED_TOP:

@@ -26,7 +26,6 @@ struct Configuration {
     bool Maximised = false;
     bool Fullscreen = false;
     bool Activated = false;   // the window has the keyboard
-    bool Resizing = false;    // an interactive resize is under way
     bool Tiled = false;       // against others on every side: the size is the compositor's
     bool ServerSide = false;  // the compositor draws the window's decorations
 };

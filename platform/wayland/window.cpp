@@ -7,6 +7,7 @@
 #include "platform/backends.h"
 #include "platform/twips.h"
 #include "platform/wayland/decoration_settings.h"
+#include "platform/wayland/device_scale.h"
 #include "platform/wayland/regions.h"
 #include "platform/wayland/surface.h"
 
@@ -30,7 +31,7 @@ Rect Restored(const WindowDesign& design) {
 Rect FirstClient(const WindowDesign& design, const Connection& connection) {
     const Rect restored = Restored(design);
     const int scale = SurfaceScale::Initial(connection);
-    return {0, 0, SurfaceScale::Device(restored.W, scale), SurfaceScale::Device(restored.H, scale)};
+    return {0, 0, DevicePixels(restored.W, scale), DevicePixels(restored.H, scale)};
 }
 
 // A rectangle of the window's coordinates in the content surface's.
