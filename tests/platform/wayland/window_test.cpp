@@ -155,9 +155,9 @@ TEST(WaylandWindowTest, CaptionIsTheTitleCutAtACharacter) {
                                                             : std::string_view(longCaption));
                            }),
                   "");
-        // Before the window closes: a compositor may drop what a client
-        // sent just before it hung up.
-        testsupport::RoundTrip(*window);
+        // The window's own round trip as it closes brings its last title to
+        // the compositor, which may drop what a client sent just before it
+        // hung up.
     }
     log.Mark();
     const std::vector<std::string> expected{"first caption", "fps:100.0", expectedCut};
