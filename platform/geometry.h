@@ -1,4 +1,4 @@
-// Rectangles and circle outlines in pixels, and where a circle drawn on an
+// Sizes, rectangles and circle outlines in pixels, and where a circle drawn on an
 // image lands: pure arithmetic shared by every window system.
 #pragma once
 
@@ -13,6 +13,13 @@ namespace platform {
 // circle either, on purpose, so that both draw the same circles.
 inline constexpr int kMaxCircleDiameter = 16384;
 
+// A width and a height that travel together.
+struct Size {
+    int W = 0, H = 0;
+
+    friend constexpr bool operator==(const Size&, const Size&) = default;
+};
+
 struct Rect {
     int X = 0, Y = 0, W = 0, H = 0;
 
@@ -20,6 +27,7 @@ struct Rect {
     constexpr bool Empty() const { return W <= 0 || H <= 0; }
     constexpr int Right() const { return X + W; }
     constexpr int Bottom() const { return Y + H; }
+    constexpr platform::Size Size() const { return {W, H}; }
     // 64 bits: a damaged area can be the whole 32767-pixel square.
     constexpr std::int64_t Area() const { return Empty() ? 0 : std::int64_t{W} * H; }
 

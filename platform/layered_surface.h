@@ -87,12 +87,12 @@ class ImageSurface final : public LayeredSurface {
   private:
     // The image follows the inner size; work only when that size changed.
     void ResizeImage() {
-        const auto [width, height] = layer_.WantedImageSize();
-        if (width == layer_.ImageWidth && height == layer_.ImageHeight) {
+        const Size wanted = layer_.WantedImageSize();
+        if (wanted.W == layer_.ImageWidth && wanted.H == layer_.ImageHeight) {
             return;
         }
-        if (layer_.Picture.Resize(width, height, layer_.Background)) {
-            layer_.ImageResized(width, height);
+        if (layer_.Picture.Resize(wanted.W, wanted.H, layer_.Background)) {
+            layer_.ImageResized(wanted);
         }
     }
 

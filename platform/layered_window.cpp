@@ -53,11 +53,11 @@ void LayeredWindow::Begin() {
 // The Resize event, when the client size really changed; the first when
 // the window is first shown, whatever its size, and the timer starts then.
 void LayeredWindow::ApplySize() {
-    const std::optional<std::pair<int, int>> size = ShownClientSize();
+    const std::optional<Size> size = ShownClientSize();
     if (!size) {
         return;
     }
-    const bool changed = layers_.Resize(size->first, size->second);
+    const bool changed = layers_.Resize(*size);
     if (laidOut_ && !changed) {
         return;
     }

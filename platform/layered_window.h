@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/event_loop.h"
 #include "platform/geometry.h"
@@ -58,7 +57,7 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     virtual double Dpi() const = 0;
     // The client size to lay out, in pixels, once the window has been shown
     // (nothing before, or nothing new).
-    virtual std::optional<std::pair<int, int>> ShownClientSize() = 0;
+    virtual std::optional<Size> ShownClientSize() = 0;
     // A surface on top of the others, with the window system's image.
     virtual std::unique_ptr<Surface> NewSurface(Layer settings) = 0;
     // Asks the window system to show the window.

@@ -3,6 +3,7 @@
 #include "platform/layers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -67,13 +68,13 @@ void PaintLayer(Painter& painter, const Layer& layer, const Rect& r) {
 
 }  // namespace
 
-void Layer::ImageResized(int width, int height) {
+void Layer::ImageResized(Size size) {
     if (!HasImage()) {
         Ink.Clear();
     }
-    ImageWidth = width;
-    ImageHeight = height;
-    Ink.KeepWithin(width, height);
+    ImageWidth = size.W;
+    ImageHeight = size.H;
+    Ink.KeepWithin(size.W, size.H);
 }
 
 Rect Layer::OnWindow(const Circle& c) const {
@@ -142,12 +143,12 @@ void LayerStack::Drawn(Layer& layer, const Circle& shape, Rgb colour) {
 
 void LayerStack::Damage(const Rect& r) { damage_.Add(r, client_); }
 
-bool LayerStack::Resize(int width, int height) {
-    if (width == client_.W && height == client_.H) {
+bool LayerStack::Resize(Size size) {
+    if (size == client_.Size()) {
         return false;
     }
-    client_.W = width;
-    client_.H = height;
+    client_.W = size.W;
+    client_.H = size.H;
     Damage(client_);
     return true;
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "platform/damage.h"
@@ -48,12 +47,12 @@ struct Layer {
     Rect Imaged() const { return {Inner().X, Inner().Y, ImageWidth, ImageHeight}; }
     bool HasImage() const { return ImageWidth > 0 && ImageHeight > 0; }
     // The size the image follows: the inner size, up to kMaxImageSide a side.
-    std::pair<int, int> WantedImageSize() const {
+    Size WantedImageSize() const {
         return {std::min(InnerWidth(), kMaxImageSide), std::min(InnerHeight(), kMaxImageSide)};
     }
     // After the window system has made the image this size, keeping its
     // content at the same inner coordinates.
-    void ImageResized(int width, int height);
+    void ImageResized(Size size);
     // A shape's pixels on the window, within the inner area.
     Rect OnWindow(const Circle& c) const;
 };
@@ -103,7 +102,7 @@ class LayerStack {
     // A new client size; false when it is the same. The server exposed what
     // the window gained while the old size still held, and those rectangles
     // were clipped away: so all of it is damaged.
-    bool Resize(int width, int height);
+    bool Resize(Size size);
     const Rect& Client() const { return client_; }
     bool Empty() const { return layers_.empty(); }
     // Whether something waits for the next repaint.

@@ -31,7 +31,7 @@ void Composer::Copy(const Layer& from, int fromX, int fromY, const Rect& to) {
 // A buffer is painted once it has what it missed while the compositor held
 // it. When the compositor holds every buffer, the changes wait for the next
 // repaint.
-Composer::Result Composer::Compose(std::pair<int, int> logical, int wholeScale) {
+Composer::Result Composer::Compose(Size logical, int wholeScale) {
     const Rect& client = layers_.Client();
     Buffer* buffer = buffers_.Acquire(client.W, client.H);
     if (buffer == nullptr) {
@@ -52,7 +52,7 @@ Composer::Result Composer::Compose(std::pair<int, int> logical, int wholeScale) 
     }
     if (viewport_) {
         if (committedDestination_ != logical) {
-            wp_viewport_set_destination(viewport_.get(), logical.first, logical.second);
+            wp_viewport_set_destination(viewport_.get(), logical.W, logical.H);
             committedDestination_ = logical;
         }
     } else if (committedScale_ != wholeScale) {

@@ -3,7 +3,6 @@
 // damaged; the window commits the surface.
 #pragma once
 
-#include <utility>
 #include <wayland-client.h>
 
 #include "platform/damage.h"
@@ -36,7 +35,7 @@ class Composer final : private Painter {
     // and attaches it to the surface, shown at the logical size (without a
     // viewport, at the whole scale). Throws Error when a buffer cannot be
     // made.
-    Result Compose(std::pair<int, int> logical, int wholeScale);
+    Result Compose(Size logical, int wholeScale);
 
   private:
     // The painter, into the buffer being made; what it paints is what changed.
@@ -47,10 +46,10 @@ class Composer final : private Painter {
     BufferPool& buffers_;
     LayerStack& layers_;
     Owned<wp_viewport> viewport_;
-    int committedScale_;                          // the buffer scale the compositor was last told
-    std::pair<int, int> committedDestination_{};  // the viewport's, likewise
-    const PixelSpan* target_ = nullptr;           // of the repaint under way
-    DamageList changes_;                          // painted by the repaint under way
+    int committedScale_;                 // the buffer scale the compositor was last told
+    Size committedDestination_{};        // the viewport's, likewise
+    const PixelSpan* target_ = nullptr;  // of the repaint under way
+    DamageList changes_;                 // painted by the repaint under way
 };
 
 }  // namespace platform::wayland

@@ -47,10 +47,10 @@ void Toplevel::SetMaximised(bool maximised) {
     }
 }
 
-void Toplevel::SetMinimumSize(int width, int height) {
-    if (minimum_ != std::pair(width, height)) {
-        minimum_ = {width, height};
-        xdg_toplevel_set_min_size(toplevel_.get(), width, height);
+void Toplevel::SetMinimumSize(Size minimum) {
+    if (minimum_ != minimum) {
+        minimum_ = minimum;
+        xdg_toplevel_set_min_size(toplevel_.get(), minimum.W, minimum.H);
     }
 }
 

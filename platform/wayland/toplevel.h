@@ -45,7 +45,7 @@ class Toplevel {
     void SetMaximised(bool maximised);
     void Minimise() { xdg_toplevel_set_minimized(toplevel_.get()); }
     // Logical pixels of the window geometry; sent only when it changes.
-    void SetMinimumSize(int width, int height);
+    void SetMinimumSize(Size minimum);
     void Move(wl_seat* seat, std::uint32_t serial) {
         xdg_toplevel_move(toplevel_.get(), seat, serial);
     }
@@ -79,8 +79,8 @@ class Toplevel {
     std::optional<Configuration> latest_;
     bool serverSide_ = false;
     bool closeRequested_ = false;
-    Rect geometry_;                  // as sent last
-    std::pair<int, int> minimum_{};  // likewise
+    Rect geometry_;   // as sent last
+    Size minimum_{};  // likewise
 };
 
 }  // namespace platform::wayland

@@ -3,6 +3,7 @@
 #include "platform/wayland/window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/backends.h"
 #include "platform/twips.h"
@@ -81,14 +82,13 @@ WaylandWindow::~WaylandWindow() {
 // client size with the program's bar above it.
 DecorationLayout WaylandWindow::Chosen(bool own, WindowState state) const {
     const Configuration& c = *configuration_;
-    std::pair<int, int> size{restored_.W, restored_.H};
+    Size size = restored_.Size();
     if (own) {
-        const DecorationLayout designed = LayOutContent(restored_.W, restored_.H, state);
-        size = {designed.Geometry.W, designed.Geometry.H};
+        size = LayOutContent(restored_.W, restored_.H, state).Geometry.Size();
     }
     size = floating_.value_or(size);
-    const int width = c.Width > 0 ? c.Width : size.first;
-    const int height = c.Height > 0 ? c.Height : size.second;
+    const int width = c.Width > 0 ? c.Width : size.W;
+    const int height = c.Height > 0 ? c.Height : size.H;
     return own ? LayOutWindow(width, height, state) : LayOutUndecorated(width, height);
 }
 
@@ -101,8 +101,8 @@ DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
     const int height = scale_->Device(layout.Content.H);
     auto [fitW, fitH] = FittingSize(width, height);
     if (cap_) {
-        fitW = std::min(fitW, cap_->first);
-        fitH = std::min(fitH, cap_->second);
+        fitW = std::min(fitW, cap_->W);
+        fitH = std::min(fitH, cap_->H);
     }
     if (fitW >= width && fitH >= height) {
         return layout;
@@ -132,7 +132,7 @@ void WaylandWindow::LayOut() {
     }
     layout_ = Fitted(Chosen(own, state), own, state);
     if (state == WindowState::Restored) {
-        floating_ = {layout_.Geometry.W, layout_.Geometry.H};
+        floating_ = layout_.Geometry.Size();
     }
     if (own && !bar_) {
         bar_.emplace(*connection_, surface_.get(), scale_->Fractional());
@@ -143,8 +143,7 @@ void WaylandWindow::LayOut() {
         bar_->Place(layout_, scale_->Current(), scale_->Whole());
         border_->Place(layout_);
     }
-    const auto [minimumW, minimumH] = own ? MinimumSizeWithBar() : std::pair(0, 0);
-    toplevel_->SetMinimumSize(minimumW, minimumH);
+    toplevel_->SetMinimumSize(own ? MinimumSizeWithBar() : Size{});
     SetOpaqueRegion(connection_->Compositor(), surface_.get(),
                     {0, 0, layout_.Content.W, layout_.Content.H});
     const int cursorScale = (scale_->Current() + SurfaceScale::kUnit - 1) / SurfaceScale::kUnit;
@@ -153,10 +152,10 @@ void WaylandWindow::LayOut() {
 
 bool WaylandWindow::ShrinkToDesign() {
     const Configuration& c = *configuration_;
-    const std::pair designed(scale_->Device(restored_.W), scale_->Device(restored_.H));
+    const Size designed{scale_->Device(restored_.W), scale_->Device(restored_.H)};
     const Rect& client = Stack().Client();
     if (c.Maximised || c.Fullscreen || c.Tiled ||
-        (client.W <= designed.first && client.H <= designed.second)) {
+        (client.W <= designed.W && client.H <= designed.H)) {
         return false;
     }
     cap_ = designed;
@@ -170,7 +169,7 @@ double WaylandWindow::Dpi() const { return kBaseDpi * scale_->Current() / Surfac
 
 // The client area of the newest configure, in the output's pixels; laid
 // out anew also when the scale changed.
-std::optional<std::pair<int, int>> WaylandWindow::ShownClientSize() {
+std::optional<Size> WaylandWindow::ShownClientSize() {
     if (std::optional<Configuration> configuration = toplevel_->TakeConfiguration()) {
         configuration_ = configuration;
         unacknowledged_ = configuration->Serial;
@@ -182,8 +181,8 @@ std::optional<std::pair<int, int>> WaylandWindow::ShownClientSize() {
     }
     relayout_ = false;
     LayOut();
-    return std::pair(std::max(1, scale_->Device(layout_.Content.W)),
-                     std::max(1, scale_->Device(layout_.Content.H)));
+    return Size{std::max(1, scale_->Device(layout_.Content.W)),
+                std::max(1, scale_->Device(layout_.Content.H))};
 }
 
 std::unique_ptr<Surface> WaylandWindow::NewSurface(Layer settings) {
@@ -203,7 +202,7 @@ void WaylandWindow::Repaint() {
     }
     Composer::Result content = Composer::Result::Nothing;
     try {
-        content = composer_->Compose({layout_.Content.W, layout_.Content.H}, scale_->Whole());
+        content = composer_->Compose(layout_.Content.Size(), scale_->Whole());
     } catch (const Error&) {
         if (!ShrinkToDesign()) {
             throw;

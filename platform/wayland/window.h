@@ -19,7 +19,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <wayland-client.h>
 
 #include "platform/geometry.h"
@@ -52,7 +51,7 @@ class WaylandWindow final : public LayeredWindow, private WindowActions {
   private:
     // The window's steps.
     double Dpi() const override;
-    std::optional<std::pair<int, int>> ShownClientSize() override;
+    std::optional<Size> ShownClientSize() override;
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
     void Show() override { wl_surface_commit(surface_.get()); }
     void ShowCaption(const std::string& text) override { toplevel_->SetTitle(text); }
@@ -96,8 +95,8 @@ class WaylandWindow final : public LayeredWindow, private WindowActions {
     DecorationLayout layout_;                      // as laid out last, in logical pixels
     std::optional<Configuration> configuration_;   // the newest configure taken
     std::optional<std::uint32_t> unacknowledged_;  // its serial, until the commit that acts on it
-    std::optional<std::pair<int, int>> cap_;       // device pixels the client size keeps within
-    std::optional<std::pair<int, int>> floating_;  // the geometry when last restored, logical
+    std::optional<Size> cap_;                      // device pixels the client size keeps within
+    std::optional<Size> floating_;                 // the geometry when last restored, logical
     bool ownDecorations_ = false;                  // as of the last layout
     bool relayout_ = false;                        // the scale or the cap changed
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/backends.h"
 #include "platform/twips.h"
@@ -76,7 +77,7 @@ X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const W
       window_(NewWindow(*connection_, Layers().Client())),
       primitives_(*connection_, window_.Get(), name_),
       painter_(primitives_, window_.Get()),
-      windowSize_(ClientWidth(), ClientHeight()) {
+      windowSize_{ClientWidth(), ClientHeight()} {
     connection_->VerifyExpected();
     SetProperties(*connection_, window_.Get(), design, ClientWidth(), ClientHeight());
     SetCaption(design.Caption);
@@ -85,11 +86,11 @@ X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const W
 // ---- The window's steps ---------------------------------------------------
 
 // The window's own size, or none at all while it is minimised.
-std::optional<std::pair<int, int>> X11Window::ShownClientSize() {
+std::optional<Size> X11Window::ShownClientSize() {
     if (!mapped_) {
         return std::nullopt;
     }
-    return iconic_ ? std::pair(0, 0) : windowSize_;
+    return iconic_ ? Size{} : windowSize_;
 }
 
 std::unique_ptr<Surface> X11Window::NewSurface(Layer settings) {

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -57,7 +56,7 @@ class X11Window final : public LayeredWindow {
 
     // The window's steps.
     double Dpi() const override { return dpi_; }
-    std::optional<std::pair<int, int>> ShownClientSize() override;
+    std::optional<Size> ShownClientSize() override;
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
     void Show() override { xcb_map_window(connection_->Get(), window_.Get()); }
     void ShowCaption(const std::string& text) override;
@@ -93,8 +92,8 @@ class X11Window final : public LayeredWindow {
     WindowPainter painter_;
     Event queued_;  // found queued before a sleep, not yet handled
     bool mapped_ = false;
-    bool iconic_ = false;             // minimised: the client area counts as 0 x 0
-    std::pair<int, int> windowSize_;  // as last configured
+    bool iconic_ = false;  // minimised: the client area counts as 0 x 0
+    Size windowSize_;      // as last configured
 };
 
 }  // namespace platform::x11

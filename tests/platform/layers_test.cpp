@@ -84,8 +84,7 @@ class LayerStackTest : public testing::Test {
         layers_.push_back(std::make_unique<Layer>(Layer{
             .Bounds = bounds, .Background = background, .Border = border, .Visible = visible}));
         Layer& layer = *layers_.back();
-        const auto [width, height] = layer.WantedImageSize();
-        layer.ImageResized(width, height);
+        layer.ImageResized(layer.WantedImageSize());
         stack_.Attach(layer);
         return layer;
     }
@@ -142,7 +141,7 @@ TEST_F(LayerStackTest, ComposesTheBorderTheImageAndTheFormAround) {
 TEST_F(LayerStackTest, BeyondTheImageLiesTheBackground) {
     const Rgb background{0, 0, 200};
     Layer& layer = Add({0, 0, 50, 40}, BorderStyle::None, true, background);
-    layer.ImageResized(30, 20);
+    layer.ImageResized({30, 20});
     ExpectWholeRepaintShows({
         {29, 19, ImagePixel(29, 19)},
         {30, 5, background},
@@ -320,8 +319,8 @@ TEST_F(LayerStackTest, MovingAndResizingDamageBeforeAndAfter) {
     EXPECT_TRUE(stack_.Move(layer, {100, 0, -5, -5}));
     EXPECT_EQ(layer.Bounds, (Rect{100, 0, 0, 0}));
 
-    EXPECT_FALSE(stack_.Resize(kWidth, kHeight));
-    EXPECT_TRUE(stack_.Resize(150, 80));
+    EXPECT_FALSE(stack_.Resize({kWidth, kHeight}));
+    EXPECT_TRUE(stack_.Resize({150, 80}));
     EXPECT_EQ(Repaint().Pixels, 150 * 80);
 }
 

@@ -57,7 +57,7 @@ std::optional<ShmLayout> LayoutOf(int width, int height) {
     return ShmLayout{static_cast<std::int32_t>(stride), static_cast<std::int32_t>(bytes)};
 }
 
-std::pair<int, int> FittingSize(int width, int height) {
+Size FittingSize(int width, int height) {
     const std::int64_t w = std::clamp<std::int64_t>(width, 0, kShmLimit / kBytesPerPixel);
     const std::int64_t h =
         w == 0 ? std::max(0, height)

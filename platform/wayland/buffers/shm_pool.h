@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <wayland-client.h>
 
 #include "platform/clock.h"
@@ -47,7 +46,7 @@ struct ShmLayout {
 std::optional<ShmLayout> LayoutOf(int width, int height);
 // The largest size no larger than the one given whose buffer wl_shm takes:
 // the width kept as far as a row allows, then as many rows as fit.
-std::pair<int, int> FittingSize(int width, int height);
+Size FittingSize(int width, int height);
 
 // A buffer of one transparent pixel (ARGB8888), for a surface that shows
 // nothing and is there for the input it takes, shown at any size through a

@@ -167,7 +167,7 @@ std::array<Rect, 4> DecorationLayout::Borders() const {
         {{-b, -b, g.W + 2 * b, b}, {-b, g.H, g.W + 2 * b, b}, {-b, 0, b, g.H}, {g.W, 0, b, g.H}}};
 }
 
-std::pair<int, int> MinimumSizeWithBar() { return {kButtons * kButtonWidth, kBarHeight + 1}; }
+Size MinimumSizeWithBar() { return {kButtons * kButtonWidth, kBarHeight + 1}; }
 
 DecorationLayout LayOutWindow(int width, int height, WindowState state) noexcept {
     return Build(width, height, RoomForBar(width, height, state), state == WindowState::Restored);

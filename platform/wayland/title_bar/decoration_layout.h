@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 
 #include "platform/geometry.h"
 
@@ -81,7 +80,7 @@ struct DecorationLayout {
 
 // The smallest window geometry with room for the bar: the three buttons
 // wide, and one content row more than the bar is tall.
-std::pair<int, int> MinimumSizeWithBar();
+Size MinimumSizeWithBar();
 
 // For the window geometry's size as the compositor configured it: the bar
 // takes the top when there is room for it, the content the rest; with a

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +59,7 @@ TEST(ShmLayout, StrideAndSizeFitIn32BitsOrNothing) {
 
 struct FitCase {
     int Width, Height;
-    std::pair<int, int> Expected;
+    platform::Size Expected;
 };
 
 // A size whose buffer wl_shm cannot take shrinks to the largest that it
@@ -77,9 +76,9 @@ TEST(ShmLayout, TooLargeASizeShrinksToTheLargestThatFits) {
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
-        const std::pair<int, int> fitted = FittingSize(c.Width, c.Height);
+        const platform::Size fitted = FittingSize(c.Width, c.Height);
         EXPECT_EQ(fitted, c.Expected);
-        EXPECT_TRUE(LayoutOf(fitted.first, fitted.second).has_value());
+        EXPECT_TRUE(LayoutOf(fitted.W, fitted.H).has_value());
     }
 }
 
