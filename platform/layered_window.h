@@ -18,6 +18,10 @@
 #include "platform/shown_caption.h"
 #include "platform/window_system.h"
 
+namespace testsupport {
+struct Inspection;
+}
+
 namespace platform {
 
 class LayeredWindow : public Window, private EventSource, private FrameSteps {
@@ -41,9 +45,6 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     void Run(EventHandler& handler) final;
     void Close() final { loop_.Stop(); }
 
-    // The composition of the window, for whoever reads it back.
-    const LayerStack& Layers() const { return layers_; }
-
   protected:
     // client: the size before the window is first shown, in pixels. A
     // caption is kept to captionBytes, cut at a character.
@@ -53,6 +54,8 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     const std::string& Caption() const { return caption_.Text(); }
 
   private:
+    friend struct testsupport::Inspection;
+
     // The window's density now, in pixels to the logical inch.
     virtual double Dpi() const = 0;
     // The client size to lay out, in pixels, once the window has been shown

@@ -190,14 +190,13 @@ void LayerStack::Repaint(Painter& painter) {
     if (damage_.Empty()) {
         return;
     }
-    RepaintStatistics statistics;
-    for (const Rect& r : damage_.Rects()) {
+    // The lists trade places, so that forgetting the damage costs no more
+    // than clearing it.
+    painted_.Clear();
+    std::swap(painted_, damage_);
+    for (const Rect& r : painted_.Rects()) {
         Compose(painter, r);
-        ++statistics.Rectangles;
-        statistics.Pixels += r.Area();
     }
-    damage_.Clear();
-    lastRepaint_ = statistics;
 }
 
 // Paints one rectangle of the window from the layers, bottom to top,

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "platform/damage.h"
 #include "platform/geometry.h"
 #include "platform/window_system.h"
+
+namespace testsupport {
+struct Inspection;
+}
 
 namespace platform {
 
@@ -57,13 +60,6 @@ struct Layer {
     Rect OnWindow(const Circle& c) const;
 };
 
-// What the last repaint of a window cost, to check that a frame repaints
-// only around what changed.
-struct RepaintStatistics {
-    int Rectangles = 0;
-    std::int64_t Pixels = 0;
-};
-
 // What a window system does for the composition: fill a rectangle of the
 // window with a colour, and copy part of a layer's image onto the window.
 // Neither is asked for an empty rectangle.
@@ -108,11 +104,12 @@ class LayerStack {
     // Whether something waits for the next repaint.
     bool Damaged() const { return !damage_.Empty(); }
 
-    // Paints the damage and forgets it; the cost is kept for LastRepaint.
+    // Paints the damage and forgets it.
     void Repaint(Painter& painter);
-    RepaintStatistics LastRepaint() const { return lastRepaint_; }
 
   private:
+    friend struct testsupport::Inspection;
+
     void DamageIfSeen(const Layer& layer, const Rect& r);
     void DamageDifference(const Layer& a, const Layer& b);
     void Compose(Painter& painter, const Rect& r) const;
@@ -120,7 +117,7 @@ class LayerStack {
     Rect client_;
     std::vector<Layer*> layers_;  // bottom to top
     DamageList damage_;
-    RepaintStatistics lastRepaint_;
+    DamageList painted_;  // by the last repaint that painted something, for tests to look at
 };
 
 }  // namespace platform

@@ -36,6 +36,10 @@
 #include "platform/wayland/toplevel.h"
 #include "platform/window_system.h"
 
+namespace testsupport {
+struct Inspection;
+}
+
 namespace platform::wayland {
 
 class WaylandWindow final : public LayeredWindow, private WindowActions {
@@ -43,12 +47,9 @@ class WaylandWindow final : public LayeredWindow, private WindowActions {
     WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design);
     ~WaylandWindow() override;
 
-    // For whoever reads the window back: the connection, and the buffer
-    // handed to the compositor last, if any.
-    const Connection& Compositor() const { return *connection_; }
-    const Buffer* LatestBuffer() const { return buffers_.Latest(); }
-
   private:
+    friend struct testsupport::Inspection;
+
     // The window's steps.
     double Dpi() const override;
     std::optional<Size> ShownClientSize() override;

@@ -15,6 +15,10 @@
 #include "platform/x11/connection.h"
 #include "platform/x11/handles.h"
 
+namespace testsupport {
+struct Inspection;
+}
+
 namespace platform::x11 {
 
 class Primitives {
@@ -23,9 +27,6 @@ class Primitives {
     // are left for the connection's VerifyExpected. name begins the line
     // that says the server had no room for a pixmap.
     Primitives(Connection& connection, xcb_window_t window, std::string name);
-
-    // For whoever reads back what was drawn.
-    const Connection& Server() const { return connection_; }
 
     // Fills nothing for an empty rectangle.
     void Fill(xcb_drawable_t target, const Rect& r, Rgb colour);
@@ -44,6 +45,8 @@ class Primitives {
     void SendArcs() noexcept;
 
   private:
+    friend struct testsupport::Inspection;
+
     static constexpr std::size_t kMaxColours = 16;  // with a graphics context each
     static constexpr std::size_t kMaxArcs = 64;     // held back at most
 

@@ -11,6 +11,10 @@
 #include "platform/x11/handles.h"
 #include "platform/x11/primitives.h"
 
+namespace testsupport {
+struct Inspection;
+}
+
 namespace platform::x11 {
 
 // The image behind a surface (see layered_surface.h): a pixmap of the
@@ -30,11 +34,10 @@ class PixmapImage {
 
     // XCB_NONE while the size is 0.
     xcb_pixmap_t Pixmap() const { return pixmap_.Get(); }
-    // For whoever reads the pixmap back, which must send the circles held
-    // back first.
-    Primitives& Drawing() const { return primitives_; }
 
   private:
+    friend struct testsupport::Inspection;
+
     Primitives& primitives_;
     PixmapHandle pixmap_;
     int width_ = 0, height_ = 0;

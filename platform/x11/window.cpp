@@ -74,7 +74,7 @@ X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const W
       flushWhenDone_(*connection_),
       name_(design.Class),
       dpi_(dpi),
-      window_(NewWindow(*connection_, Layers().Client())),
+      window_(NewWindow(*connection_, Stack().Client())),
       primitives_(*connection_, window_.Get(), name_),
       painter_(primitives_, window_.Get()),
       windowSize_{ClientWidth(), ClientHeight()} {

@@ -26,6 +26,10 @@
 #include "platform/x11/primitives.h"
 #include "platform/x11/surface.h"
 
+namespace testsupport {
+struct Inspection;
+}
+
 namespace platform::x11 {
 
 // Sends what the destructors of the members after it asked for, before the
@@ -46,11 +50,9 @@ class X11Window final : public LayeredWindow {
     // At dpi, the screen's logical density.
     X11Window(std::unique_ptr<Connection> connection, double dpi, const WindowDesign& design);
 
-    // For whoever reads the window back.
-    const Connection& Server() const { return *connection_; }
-    xcb_window_t Id() const { return window_.Get(); }
-
   private:
+    friend struct testsupport::Inspection;
+
     using EventFunction = void (X11Window::*)(const xcb_generic_event_t&);
     static const std::array<EventFunction, XCB_GE_GENERIC + 1> kEventFunctions;
 

@@ -147,7 +147,7 @@ TEST_P(Frames, BehindIsBlankAndFrontHoldsTheCircles) {
                   "")
             << "frame " << frame;
         // Old and new circles: five bodies of at most 58 x 58 pixels each.
-        const platform::RepaintStatistics repaint = testsupport::LastRepaint(*window_);
+        const testsupport::RepaintStatistics repaint = testsupport::LastRepaint(*window_);
         EXPECT_LE(repaint.Pixels, 2 * 5 * 58 * 58) << "frame " << frame;
         if (++shown == kShownFrames) {
             harness.Finish();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/inspection.h"
+
 namespace {
 
 using platform::BorderStyle;
@@ -91,11 +93,12 @@ class LayerStackTest : public testing::Test {
 
     // Repaints what is damaged; with nothing damaged, nothing is painted and
     // the figures are zero (the stack keeps those of the last real repaint).
-    platform::RepaintStatistics Repaint() {
+    testsupport::RepaintStatistics Repaint() {
         painter_.ForgetCalls();
         stack_.Repaint(painter_);
-        return painter_.Fills() + painter_.Copies() == 0 ? platform::RepaintStatistics{}
-                                                         : stack_.LastRepaint();
+        return painter_.Fills() + painter_.Copies() == 0
+                   ? testsupport::RepaintStatistics{}
+                   : testsupport::Inspection::LastRepaint(stack_);
     }
 
     struct Pixel {

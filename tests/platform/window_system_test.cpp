@@ -190,7 +190,7 @@ TEST_P(WindowSystemTest, FlipRepaintsOnlyAroundWhatWasDrawn) {
     for (platform::Surface* s : {&first, &second}) {
         s->SetBounds(0, 0, window_->ClientWidth(), window_->ClientHeight());
     }
-    platform::RepaintStatistics flip;
+    testsupport::RepaintStatistics flip;
     RunTicks(4, [&](int tick) {
         switch (tick) {
             case 0:
@@ -229,7 +229,7 @@ TEST_P(WindowSystemTest, ShapesCutOffByAShrinkAreForgotten) {
         }
     };
     layOut(window_->ClientWidth(), window_->ClientHeight());
-    platform::RepaintStatistics flip;
+    testsupport::RepaintStatistics flip;
     RunTicks(3, [&](int tick) {
         if (tick == 0) {
             for (int i = 0; i < 40; ++i) {

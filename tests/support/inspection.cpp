@@ -37,12 +37,12 @@ Image Capture(const platform::Surface& surface) {
     Unknown();
 }
 
-platform::RepaintStatistics LastRepaint(const platform::Window& window) {
+RepaintStatistics LastRepaint(const platform::Window& window) {
     const auto* layered = dynamic_cast<const platform::LayeredWindow*>(&window);
     if (layered == nullptr) {
         Unknown();
     }
-    return layered->Layers().LastRepaint();
+    return Inspection::LastRepaint(Inspection::Layers(*layered));
 }
 
 bool Presented(const platform::Window& window) {
@@ -50,7 +50,7 @@ bool Presented(const platform::Window& window) {
     if (layered == nullptr) {
         Unknown();
     }
-    return !layered->Layers().Damaged();
+    return !Inspection::Layers(*layered).Damaged();
 }
 
 void RoundTrip(const platform::Window& window) {
@@ -59,7 +59,7 @@ void RoundTrip(const platform::Window& window) {
         return;
     }
     if (const auto* wayland = dynamic_cast<const platform::wayland::WaylandWindow*>(&window)) {
-        wayland->Compositor().Roundtrip();
+        Inspection::Connection(*wayland).Roundtrip();
         return;
     }
     Unknown();

@@ -1,7 +1,11 @@
-// Reading the program's window and surfaces back, and what the window's last
-// repaint cost, on whichever window system they are: for tests and
-// screenshots only, kept out of the program and of its interface.
+// Reading the program's window and surfaces back on whichever window system
+// they are, what the window's last repaint cost, and a look inside the
+// classes behind them: for tests and screenshots only, kept out of the
+// program and of its interface.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/layers.h"
 #include "platform/window_system.h"
@@ -9,12 +13,87 @@
 
 namespace testsupport {
 
+// What a repaint painted, to check that a frame repaints only around what
+// changed.
+struct RepaintStatistics {
+    int Rectangles = 0;
+    std::int64_t Pixels = 0;
+};
+
+// A look inside the program's classes at what tests check and the program
+// itself never asks; each class looked into names it its friend. Templates,
+// so that a test includes the window system only of the class it looks at.
+struct Inspection {
+    // Of a LayerStack: its last repaint that painted something.
+    static RepaintStatistics LastRepaint(const platform::LayerStack& layers) {
+        RepaintStatistics statistics;
+        for (const platform::Rect& r : layers.painted_.Rects()) {
+            ++statistics.Rectangles;
+            statistics.Pixels += r.Area();
+        }
+        return statistics;
+    }
+    // Of a LayeredWindow: the composition of its surfaces.
+    template <class Window>
+    static const platform::LayerStack& Layers(const Window& window) {
+        return window.layers_;
+    }
+    // Of an X11Window or a WaylandWindow: its connection to the server.
+    template <class Window>
+    static const auto& Connection(const Window& window) {
+        return *window.connection_;
+    }
+    // Of an X11Window: its window on the server.
+    template <class Window>
+    static auto Id(const Window& window) {
+        return window.window_.Get();
+    }
+    // Of a PixmapImage: the drawing of its window, whose held-back circles
+    // must be sent before the pixmap is read. Of Primitives: its connection.
+    template <class Image>
+    static auto& Drawing(const Image& image) {
+        return image.primitives_;
+    }
+    template <class Primitives>
+    static const auto& Server(const Primitives& primitives) {
+        return primitives.connection_;
+    }
+    // Of a WaylandWindow: the buffer it handed to the compositor last, if any.
+    template <class Window>
+    static const auto* LatestBuffer(const Window& window) {
+        return window.buffers_.latest_;
+    }
+    // Of a BufferPool: the buffers it has, and their bytes.
+    template <class Pool>
+    static std::size_t Count(const Pool& pool) {
+        return pool.Count();
+    }
+    template <class Pool>
+    static std::size_t Bytes(const Pool& pool) {
+        return pool.Bytes();
+    }
+    // Of a TiledImage: a pixel, the tiles that hold something other than
+    // the background, and the tiles kept for reuse.
+    template <class Image>
+    static std::uint32_t At(const Image& image, int x, int y) {
+        return image.At(x, y);
+    }
+    template <class Image>
+    static std::size_t StoredTiles(const Image& image) {
+        return image.StoredTiles();
+    }
+    template <class Image>
+    static std::size_t PooledTiles(const Image& image) {
+        return image.PooledTiles();
+    }
+};
+
 // The client area as the window shows it now (slow). Throws platform::Error
 // for a window that cannot be read back as it is laid out.
 Image Capture(const platform::Window& window);
 // The inner image of a surface as it is now (slow).
 Image Capture(const platform::Surface& surface);
-platform::RepaintStatistics LastRepaint(const platform::Window& window);
+RepaintStatistics LastRepaint(const platform::Window& window);
 // Whether the window shows everything drawn on its surfaces: X repaints
 // every frame; on Wayland what is drawn waits for the compositor to ask for
 // the next frame.

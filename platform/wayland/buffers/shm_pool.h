@@ -19,6 +19,10 @@
 #include "platform/wayland/images/pixel_image.h"
 #include "platform/wayland/protocol/connection.h"
 
+namespace testsupport {
+struct Inspection;
+}
+
 namespace platform::wayland {
 
 struct Buffer {
@@ -79,13 +83,13 @@ class BufferPool {
     // handed over last, which shows everything up to now; false when there
     // is none to copy from and the buffer must be painted all over.
     bool CatchUp(Buffer& buffer) const;
-    // The buffer handed over last, if any.
-    const Buffer* Latest() const { return latest_; }
+
+  private:
+    friend struct testsupport::Inspection;
+
     // The buffers there are, and their bytes.
     std::size_t Count() const;
     std::size_t Bytes() const;
-
-  private:
     void GiveBack(std::unique_ptr<Buffer>& buffer);
     std::unique_ptr<Buffer> Make(int width, int height) const;
 

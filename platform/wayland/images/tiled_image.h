@@ -16,6 +16,10 @@
 #include "platform/geometry.h"
 #include "platform/wayland/images/pixel_image.h"
 
+namespace testsupport {
+struct Inspection;
+}
+
 namespace platform::wayland {
 
 class TiledImage {
@@ -43,13 +47,15 @@ class TiledImage {
     // clipped to both (CopiedPart).
     void CopyInto(const PixelSpan& target, int fromX, int fromY, Rect to) const;
 
+  private:
+    friend struct testsupport::Inspection;
+
     std::uint32_t At(int x, int y) const;
     // Tiles that hold something other than the background, and tiles kept
     // for reuse.
     std::size_t StoredTiles() const;
     std::size_t PooledTiles() const { return pool_.size(); }
 
-  private:
     struct Tile {
         std::array<std::uint32_t, kTilePixels> Pixels;
         int Ink;  // pixels that are not the background; all background at 0

@@ -300,7 +300,7 @@ TEST_F(WindowTest, BurstOfSizesIsLaidOutOnceAtTheLast) {
 // repainted once, in one repaint of all the places exposed.
 TEST_F(WindowTest, ExposuresThatArriveTogetherAreRepaintedOnce) {
     testsupport::XClient client(Server().Display());
-    platform::RepaintStatistics repaint;
+    testsupport::RepaintStatistics repaint;
     RunTicks(4, [&](int tick) {
         if (tick == 1) {
             const auto ours = client.FindWindow("gravity-test", std::chrono::seconds(2));

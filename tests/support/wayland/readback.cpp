@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "tests/support/inspection.h"
+
 namespace testsupport::wayland {
 
 Image ToImage(const platform::wayland::PixelSpan& pixels) {
@@ -21,8 +23,8 @@ Image ToImage(const platform::wayland::PixelSpan& pixels) {
 }
 
 Image CaptureClient(const platform::wayland::WaylandWindow& window) {
-    const platform::wayland::Buffer* latest = window.LatestBuffer();
-    const platform::Rect& client = window.Layers().Client();
+    const platform::wayland::Buffer* latest = Inspection::LatestBuffer(window);
+    const platform::Rect& client = Inspection::Layers(window).Client();
     if (latest == nullptr || latest->Pixels.Width != client.W ||
         latest->Pixels.Height != client.H) {
         throw platform::Error("the window has not been shown at its size yet");

@@ -10,6 +10,7 @@
 #include <xcb/xcb_image.h>
 
 #include "platform/x11/handles.h"
+#include "tests/support/inspection.h"
 
 namespace testsupport::x11 {
 namespace {
@@ -86,14 +87,14 @@ Image ReadImage(xcb_connection_t* connection, xcb_drawable_t drawable, int width
 // made it smaller meanwhile: the window is asked first, so that a read at the
 // wrong moment says what was wrong.
 Image CaptureClient(const platform::x11::X11Window& window) {
-    const platform::Rect& client = window.Layers().Client();
+    const platform::Rect& client = Inspection::Layers(window).Client();
     if (client.Empty()) {
         return {};  // minimised
     }
-    const platform::x11::Connection& server = window.Server();
+    const platform::x11::Connection& server = Inspection::Connection(window);
     xcb_connection_t* c = server.Get();
-    const auto attributesCookie = xcb_get_window_attributes(c, window.Id());
-    const auto geometryCookie = xcb_get_geometry(c, window.Id());
+    const auto attributesCookie = xcb_get_window_attributes(c, Inspection::Id(window));
+    const auto geometryCookie = xcb_get_geometry(c, Inspection::Id(window));
     const Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
     const Reply<xcb_get_geometry_reply_t> geometry(
@@ -109,21 +110,23 @@ Image CaptureClient(const platform::x11::X11Window& window) {
         throw Error("could not read the window: it is " + Size(geometry->width, geometry->height) +
                     " on the server, laid out at " + Size(client.W, client.H));
     }
-    return Read(server, window.Id(), client.W, client.H);
+    return Read(server, Inspection::Id(window), client.W, client.H);
 }
 
 Image CaptureInner(const platform::x11::X11Surface& surface) {
     const platform::x11::X11Layer& layer = surface.Record();
     const platform::x11::PixmapImage& image = layer.Picture;
-    image.Drawing().SendArcs();
-    return Read(image.Drawing().Server(), image.Pixmap(), layer.ImageWidth, layer.ImageHeight);
+    platform::x11::Primitives& drawing = Inspection::Drawing(image);
+    drawing.SendArcs();
+    return Read(Inspection::Server(drawing), image.Pixmap(), layer.ImageWidth, layer.ImageHeight);
 }
 
 void RoundTrip(const platform::x11::X11Window& window) {
-    xcb_connection_t* c = window.Server().Get();
+    const platform::x11::Connection& server = Inspection::Connection(window);
+    xcb_connection_t* c = server.Get();
     const Reply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    window.Server().ThrowIfLost();
+    server.ThrowIfLost();
 }
 
 }  // namespace testsupport::x11

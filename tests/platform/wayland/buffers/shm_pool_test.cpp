@@ -17,6 +17,7 @@
 #include "platform/damage.h"
 #include "platform/wayland/protocol/connection.h"
 #include "platform/window_system.h"
+#include "tests/support/inspection.h"
 #include "tests/support/weston.h"
 
 namespace {
@@ -26,6 +27,7 @@ using platform::wayland::BufferPool;
 using platform::wayland::FittingSize;
 using platform::wayland::LayoutOf;
 using platform::wayland::ShmLayout;
+using testsupport::Inspection;
 
 struct LayoutCase {
     int Width, Height;
@@ -156,7 +158,7 @@ class BufferPoolTest : public testing::Test {
         for (std::size_t i = 0; i < BufferPool::kMaxBuffers; ++i) {
             ASSERT_NE(Frame(width, height), nullptr);
         }
-        EXPECT_EQ(pool_->Count(), BufferPool::kMaxBuffers);
+        EXPECT_EQ(Inspection::Count(*pool_), BufferPool::kMaxBuffers);
     }
 
     static testsupport::Weston* weston_;
@@ -175,14 +177,14 @@ constexpr std::size_t kBytes = std::size_t{kWidth} * kHeight * 4;
 
 TEST_F(BufferPoolTest, TwoWhileTheCompositorKeepsUp) {
     KeptUpFrames(10, kWidth, kHeight);
-    EXPECT_EQ(pool_->Count(), 2U);
+    EXPECT_EQ(Inspection::Count(*pool_), 2U);
     EXPECT_EQ(MappedBufferBytes(), 2 * kBytes);
 }
 
 TEST_F(BufferPoolTest, NoneWhileTheCompositorHoldsAll) {
     HeldFrames(kWidth, kHeight);
     EXPECT_EQ(pool_->Acquire(kWidth, kHeight), nullptr);
-    EXPECT_EQ(pool_->Count(), BufferPool::kMaxBuffers);
+    EXPECT_EQ(Inspection::Count(*pool_), BufferPool::kMaxBuffers);
     Sync();
     EXPECT_NE(pool_->Acquire(kWidth, kHeight), nullptr);
 }
@@ -193,16 +195,16 @@ TEST_F(BufferPoolTest, ThirdGoesOnceUnusedForAWhile) {
     HeldFrames(kWidth, kHeight);
     Sync();
     KeptUpFrames(5, kWidth, kHeight);
-    EXPECT_EQ(pool_->Count(), 3U);
+    EXPECT_EQ(Inspection::Count(*pool_), 3U);
     clock_.now += BufferPool::kIdleSeconds / 2;
     KeptUpFrames(1, kWidth, kHeight);
-    EXPECT_EQ(pool_->Count(), 3U);
+    EXPECT_EQ(Inspection::Count(*pool_), 3U);
     clock_.now += BufferPool::kIdleSeconds;
     KeptUpFrames(1, kWidth, kHeight);
-    EXPECT_EQ(pool_->Count(), 2U);
+    EXPECT_EQ(Inspection::Count(*pool_), 2U);
     clock_.now += 10 * BufferPool::kIdleSeconds;
     KeptUpFrames(3, kWidth, kHeight);
-    EXPECT_EQ(pool_->Count(), 2U);
+    EXPECT_EQ(Inspection::Count(*pool_), 2U);
     EXPECT_EQ(MappedBufferBytes(), 2 * kBytes);
 }
 
@@ -212,14 +214,14 @@ TEST_F(BufferPoolTest, ShrinkLeavesOnlyBuffersOfTheNewSize) {
     HeldFrames(4 * kWidth, 8 * kHeight);
     Sync();
     KeptUpFrames(3, kWidth, kHeight);
-    EXPECT_EQ(pool_->Count(), 2U);
-    EXPECT_EQ(pool_->Bytes(), 2 * kBytes);
+    EXPECT_EQ(Inspection::Count(*pool_), 2U);
+    EXPECT_EQ(Inspection::Bytes(*pool_), 2 * kBytes);
     EXPECT_EQ(MappedBufferBytes(), 2 * kBytes);
 }
 
 TEST_F(BufferPoolTest, BufferLargerThanWlShmAllowsIsAnError) {
     EXPECT_THROW(pool_->Acquire(1 << 30, 1), platform::Error);
-    EXPECT_EQ(pool_->Count(), 0U);
+    EXPECT_EQ(Inspection::Count(*pool_), 0U);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/wayland/images/pixel_image.h"
+#include "tests/support/inspection.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ using platform::wayland::Encode;
 using platform::wayland::PixelImage;
 using platform::wayland::PixelSpan;
 using platform::wayland::TiledImage;
+using testsupport::Inspection;
 
 constexpr std::uint32_t kBlack = Encode(platform::kBlack);
 constexpr std::uint32_t kWhite = Encode(platform::kWhite);
@@ -116,7 +118,7 @@ TEST_P(TiledImageTest, ReadsAsThePlainImageAndStoresOnlyInk) {
     }
     for (int y = 0; y < flat.Height(); y += 7) {
         for (int x = 0; x < flat.Width(); x += 5) {
-            ASSERT_EQ(tiled.At(x, y), flat.Span().Row(y)[x]) << x << ", " << y;
+            ASSERT_EQ(Inspection::At(tiled, x, y), flat.Span().Row(y)[x]) << x << ", " << y;
         }
     }
     EXPECT_EQ(
@@ -124,8 +126,8 @@ TEST_P(TiledImageTest, ReadsAsThePlainImageAndStoresOnlyInk) {
                   flat.Width(), flat.Height()),
         CopiedOut([&](const PixelSpan& to, int x, int y, Rect r) { to.Copy(flat.Span(), x, y, r); },
                   flat.Width(), flat.Height()));
-    EXPECT_EQ(tiled.StoredTiles(), TilesWithInk(flat, background));
-    EXPECT_EQ(tiled.PooledTiles(), c.Pooled);
+    EXPECT_EQ(Inspection::StoredTiles(tiled), TilesWithInk(flat, background));
+    EXPECT_EQ(Inspection::PooledTiles(tiled), c.Pooled);
 }
 
 // Places and sizes in tiles.
