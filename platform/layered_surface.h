@@ -1,17 +1,6 @@
 // A drawing surface for every window system: its layer in the window's
-// stack, and the window system's image of its inner area behind it, which
-// everything drawn on the surface goes into.
-//
-// An Image, as a window system supplies it, has two hooks:
-//   bool Resize(int width, int height, Rgb background);
-//     a new size, with the content kept at the same coordinates and any new
-//     part in the background; a side of 0 leaves no image at all. False
-//     when the window system has no room for an image of that size: the
-//     image stays as it was, and so does the size the layer records, so the
-//     composition shows background beyond it; the next resize tries again;
-//   void Draw(const Circle& circle, Rgb colour);
-//     a 1-pixel outline in the circle's square, at least partly on the image.
-// Its painter finds it in the layers it is asked to copy from (ImageLayer).
+// stack, and the window system's image of its inner area behind it (a
+// LayerImage), which everything drawn on the surface goes into.
 #pragma once
 
 #include <algorithm>
@@ -22,34 +11,21 @@
 #include "platform/layers.h"
 #include "platform/window_system.h"
 
+namespace testsupport {
+struct Inspection;
+}
+
 namespace platform {
 
-// A layer with a window system's image behind it. A window's stack holds
-// only layers of its own window system, so its painter knows their kind.
-template <class Image>
-struct ImageLayer : Layer {
-    template <class... Args>
-    explicit ImageLayer(Layer settings, Args&&... args)
-        : Layer(std::move(settings)), Picture(std::forward<Args>(args)...) {}
-
-    Image Picture;
-};
-
-// What a window needs of any of its surfaces: the settings of its layer, to
-// copy them.
-class LayeredSurface : public Surface {
-  public:
-    virtual const Layer& Record() const = 0;
-};
-
-template <class Image>
-class ImageSurface final : public LayeredSurface {
+template <LayerImage Image>
+class ImageSurface final : public Surface {
   public:
     // On top of the layers of the stack, until it goes; its image made with
     // the arguments that follow settings.
     template <class... Args>
-    ImageSurface(LayerStack& layers, Layer settings, Args&&... args)
+    ImageSurface(LayerStack<Image>& layers, Layer settings, Args&&... args)
         : layers_(layers), layer_(std::move(settings), std::forward<Args>(args)...) {
+        layer_.Owner = this;
         layer_.Bounds.W = std::max(0, layer_.Bounds.W);
         layer_.Bounds.H = std::max(0, layer_.Bounds.H);
         ResizeImage();
@@ -82,21 +58,21 @@ class ImageSurface final : public LayeredSurface {
         layers_.Drawn(layer_, *circle, colour);
     }
 
-    const ImageLayer<Image>& Record() const override { return layer_; }
-
   private:
+    friend struct testsupport::Inspection;
+
     // The image follows the inner size; work only when that size changed.
     void ResizeImage() {
         const Size wanted = layer_.WantedImageSize();
         if (wanted.W == layer_.ImageWidth && wanted.H == layer_.ImageHeight) {
             return;
         }
-        if (layer_.Picture.Resize(wanted.W, wanted.H, layer_.Background)) {
+        if (layer_.Picture.Resize(wanted, layer_.Background)) {
             layer_.ImageResized(wanted);
         }
     }
 
-    LayerStack& layers_;
+    LayerStack<Image>& layers_;
     ImageLayer<Image> layer_;
 };
 

@@ -4,15 +4,13 @@
 
 #include <cassert>
 
-#include "platform/layered_surface.h"
 #include "platform/twips.h"
 
 namespace platform {
 
-LayeredWindow::LayeredWindow(Rect client, std::size_t captionBytes)
-    : layers_(client), caption_(captionBytes) {}
+LayeredWindow::LayeredWindow(std::size_t captionBytes) : caption_(captionBytes) {}
 
-LayeredWindow::~LayeredWindow() { assert(layers_.Empty() && !loop_.HasTimer()); }
+LayeredWindow::~LayeredWindow() { assert(!loop_.HasTimer()); }
 
 int LayeredWindow::Pixels(int twips) const { return TwipsToPixels(twips, Dpi()); }
 
@@ -32,10 +30,13 @@ std::unique_ptr<Surface> LayeredWindow::CreateSurface(const SurfaceDesign& desig
 }
 
 std::unique_ptr<Surface> LayeredWindow::CopySurface(const Surface& original) {
-    const Layer& from = dynamic_cast<const LayeredSurface&>(original).Record();
-    return NewSurface(Layer{.Bounds = from.Bounds,
-                            .Background = from.Background,
-                            .Border = from.Border,
+    const Layer* from = LayerOf(original);
+    if (from == nullptr) {
+        throw Error("a surface can only be copied within its window");
+    }
+    return NewSurface(Layer{.Bounds = from->Bounds,
+                            .Background = from->Background,
+                            .Border = from->Border,
                             .Visible = false});
 }
 
@@ -57,12 +58,13 @@ void LayeredWindow::ApplySize() {
     if (!size) {
         return;
     }
-    const bool changed = layers_.Resize(*size);
+    LayerDamage& layers = Layers();
+    const bool changed = layers.Resize(*size);
     if (laidOut_ && !changed) {
         return;
     }
     if (!laidOut_) {
-        layers_.Damage(layers_.Client());  // nothing of it is shown yet
+        layers.Damage(layers.Client());  // nothing of it is shown yet
         laidOut_ = true;
     }
     handler_->Resize();

@@ -1,10 +1,12 @@
 // What every window system's window shares: the stack of its surfaces'
 // layers, the caption shown, the timer and the event loop, and designs in
-// twips turned into pixels. A window system's window derives from it and
-// supplies the hooks: its connection's for the loop (EventSource), its
-// repaint, and the few steps below that differ between window systems.
+// twips turned into pixels. A window system's window derives from
+// ImageWindow, for the stack of its kind of image, and supplies the hooks:
+// its connection's for the loop (EventSource), its repaint, and the few
+// steps below that differ between window systems.
 #pragma once
 
+#include <cassert>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -28,15 +30,15 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
   public:
     LayeredWindow(const LayeredWindow&) = delete;
     LayeredWindow& operator=(const LayeredWindow&) = delete;
-    // Surfaces and the timer refer to the window: they must go first.
+    // The timer refers to the window: it must go first.
     ~LayeredWindow() override;
 
     int Pixels(int twips) const final;
     // A window manager redraws the title bar on every change of the caption,
     // also to the same text: text shown already is not passed on again.
     void SetCaption(std::string_view text) final;
-    int ClientWidth() const final { return layers_.Client().W; }
-    int ClientHeight() const final { return layers_.Client().H; }
+    int ClientWidth() const final { return Layers().Client().W; }
+    int ClientHeight() const final { return Layers().Client().H; }
     std::unique_ptr<Surface> CreateSurface(const SurfaceDesign& design) final;
     std::unique_ptr<Surface> CopySurface(const Surface& original) final;
     std::unique_ptr<Timer> CreateTimer(std::chrono::milliseconds interval) final {
@@ -46,16 +48,19 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     void Close() final { loop_.Stop(); }
 
   protected:
-    // client: the size before the window is first shown, in pixels. A
-    // caption is kept to captionBytes, cut at a character.
-    explicit LayeredWindow(Rect client, std::size_t captionBytes = std::string::npos);
+    // A caption is kept to captionBytes, cut at a character.
+    explicit LayeredWindow(std::size_t captionBytes);
 
-    LayerStack& Stack() { return layers_; }
     const std::string& Caption() const { return caption_.Text(); }
 
   private:
     friend struct testsupport::Inspection;
 
+    // The window's stack of layers, and the layer of one of its surfaces
+    // (nullptr for a surface of another window).
+    virtual LayerDamage& Layers() = 0;
+    virtual const LayerDamage& Layers() const = 0;
+    virtual const Layer* LayerOf(const Surface& surface) const = 0;
     // The window's density now, in pixels to the logical inch.
     virtual double Dpi() const = 0;
     // The client size to lay out, in pixels, once the window has been shown
@@ -71,11 +76,32 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     void Begin() final;
     void ApplySize() final;
 
-    LayerStack layers_;
     EventLoop loop_;
     ShownCaption caption_;
     EventHandler* handler_ = nullptr;
     bool laidOut_ = false;  // Resize raised once
+};
+
+// The window with the stack of its kind of image.
+template <LayerImage Image>
+class ImageWindow : public LayeredWindow {
+  protected:
+    // client: the size before the window is first shown, in pixels.
+    explicit ImageWindow(Rect client, std::size_t captionBytes = std::string::npos)
+        : LayeredWindow(captionBytes), layers_(client) {}
+    // Surfaces refer to the window: they must go first.
+    ~ImageWindow() override { assert(layers_.Empty()); }
+
+    LayerStack<Image>& Stack() { return layers_; }
+
+  private:
+    friend struct testsupport::Inspection;
+
+    LayerDamage& Layers() final { return layers_; }
+    const LayerDamage& Layers() const final { return layers_; }
+    const Layer* LayerOf(const Surface& surface) const final { return layers_.Find(surface); }
+
+    LayerStack<Image> layers_;
 };
 
 }  // namespace platform

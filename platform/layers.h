@@ -1,10 +1,14 @@
 // The composition of a window from its stacked drawing surfaces, for every
-// window system: each surface is a Layer record, the LayerStack keeps their
-// order and the damage they cause, and repaints the damage through a Painter
-// that the window system supplies.
+// window system: each surface is a Layer record with the window system's
+// image behind it, the LayerStack keeps their order and the damage they
+// cause, and repaints the damage through a Painter that the window system
+// supplies for its kind of image.
 #pragma once
 
 #include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "platform/damage.h"
@@ -60,39 +64,67 @@ struct Layer {
     Rect OnWindow(const Circle& c) const;
 };
 
+// The image behind a surface, as a window system supplies it:
+//   bool Resize(Size size, Rgb background);
+//     a new size, with the content kept at the same coordinates and any new
+//     part in the background; a side of 0 leaves no image at all. False
+//     when the window system has no room for an image of that size: the
+//     image stays as it was, and so does the size the layer records, so the
+//     composition shows background beyond it; the next resize tries again;
+//   void Draw(const Circle& circle, Rgb colour);
+//     a 1-pixel outline in the circle's square, at least partly on the image.
+template <class Image>
+concept LayerImage = requires(Image image, Size size, const Circle& circle, Rgb colour) {
+    { image.Resize(size, colour) } -> std::same_as<bool>;
+    image.Draw(circle, colour);
+};
+
+// A layer with a window system's image behind it.
+template <LayerImage Image>
+struct ImageLayer : Layer {
+    template <class... Args>
+    explicit ImageLayer(Layer settings, Args&&... args)
+        : Layer(std::move(settings)), Picture(std::forward<Args>(args)...) {}
+
+    Image Picture;
+    const Surface* Owner = nullptr;  // the surface it is the layer of
+};
+
 // What a window system does for the composition: fill a rectangle of the
-// window with a colour, and copy part of a layer's image onto the window.
-// Neither is asked for an empty rectangle.
-class Painter {
+// window with a colour, and copy part of an image onto the window. Neither
+// is asked for an empty rectangle.
+class Filler {
   public:
     virtual void Fill(const Rect& to, Rgb colour) = 0;
-    virtual void Copy(const Layer& from, int fromX, int fromY, const Rect& to) = 0;
+
+  protected:
+    ~Filler() = default;
+};
+template <LayerImage Image>
+class Painter : public Filler {
+  public:
+    virtual void Copy(const Image& from, int fromX, int fromY, const Rect& to) = 0;
 
   protected:
     ~Painter() = default;
 };
 
-// The surfaces of one window, bottom to top, and what of the window must be
-// repainted from them. Layers are attached by whoever owns them and must be
-// detached before they go.
-class LayerStack {
-  public:
-    explicit LayerStack(Rect client);
-    LayerStack(const LayerStack&) = delete;
-    LayerStack& operator=(const LayerStack&) = delete;
+// One layer's border, and the background beyond its image, in rectangle r
+// of the window; the part of r to copy from its image.
+Rect PaintAroundImage(Filler& painter, const Layer& layer, const Rect& r);
 
-    // On top of the others; what it covers is damaged when it is visible.
-    void Attach(Layer& layer);
-    void Detach(Layer& layer);
-    // To the top. Damages only where the layer and those it passes can show
-    // something different.
-    void Raise(Layer& layer);
+// What of a window must be repainted from its layers, and the changes to a
+// layer that damage it wherever the layer lies in the stack.
+class LayerDamage {
+  public:
+    explicit LayerDamage(Rect client) : client_(client) {}
+    LayerDamage(const LayerDamage&) = delete;
+    LayerDamage& operator=(const LayerDamage&) = delete;
+
     // New outer bounds (negative sizes count as 0); false when they are the
     // same. The caller then resizes the image.
     bool Move(Layer& layer, Rect bounds);
     void Show(Layer& layer, bool visible);
-    // A shape drawn on the layer's image in this colour.
-    void Drawn(Layer& layer, const Circle& shape, Rgb colour);
     void Damage(const Rect& r);
 
     // A new client size; false when it is the same. The server exposed what
@@ -100,24 +132,144 @@ class LayerStack {
     // were clipped away: so all of it is damaged.
     bool Resize(Size size);
     const Rect& Client() const { return client_; }
-    bool Empty() const { return layers_.empty(); }
     // Whether something waits for the next repaint.
     bool Damaged() const { return !damage_.Empty(); }
 
-    // Paints the damage and forgets it.
-    void Repaint(Painter& painter);
+  protected:
+    ~LayerDamage() = default;
+
+    // Where two overlapping layers can show something different.
+    void DamageDifference(const Layer& a, const Layer& b);
+    // The damage, to be repainted now, and forgotten: it is the last
+    // repaint's from now on.
+    const DamageList& TakeDamage();
 
   private:
     friend struct testsupport::Inspection;
 
-    void DamageIfSeen(const Layer& layer, const Rect& r);
-    void DamageDifference(const Layer& a, const Layer& b);
-    void Compose(Painter& painter, const Rect& r) const;
-
     Rect client_;
-    std::vector<Layer*> layers_;  // bottom to top
     DamageList damage_;
-    DamageList painted_;  // by the last repaint that painted something, for tests to look at
+    DamageList painted_;  // by the last repaint that painted something
 };
+
+// The surfaces of one window, bottom to top, and what of the window must be
+// repainted from them. Layers are attached by whoever owns them and must be
+// detached before they go.
+template <LayerImage Image>
+class LayerStack final : public LayerDamage {
+  public:
+    explicit LayerStack(Rect client) : LayerDamage(client) { layers_.reserve(4); }
+    ~LayerStack() = default;
+    LayerStack(const LayerStack&) = delete;
+    LayerStack& operator=(const LayerStack&) = delete;
+
+    // On top of the others; what it covers is damaged when it is visible.
+    void Attach(ImageLayer<Image>& layer) {
+        layers_.push_back(&layer);
+        if (layer.Visible) {
+            Damage(layer.Bounds);
+        }
+    }
+    void Detach(ImageLayer<Image>& layer) {
+        std::erase(layers_, &layer);
+        if (layer.Visible) {
+            Damage(layer.Bounds);
+        }
+    }
+    // To the top. Damages only where the layer and those it passes can show
+    // something different.
+    void Raise(ImageLayer<Image>& layer);
+    // A shape drawn on the layer's image in this colour.
+    void Drawn(ImageLayer<Image>& layer, const Circle& shape, Rgb colour) {
+        layer.Ink.Remember(shape, colour == layer.Background);
+        DamageIfSeen(layer, layer.OnWindow(shape));
+    }
+    bool Empty() const { return layers_.empty(); }
+    // The layer of a surface of this stack; nullptr for any other surface.
+    const ImageLayer<Image>* Find(const Surface& surface) const {
+        const auto at = std::find_if(layers_.begin(), layers_.end(),
+                                     [&](const auto* layer) { return layer->Owner == &surface; });
+        return at == layers_.end() ? nullptr : *at;
+    }
+
+    // Paints the damage and forgets it.
+    void Repaint(Painter<Image>& painter) {
+        if (!Damaged()) {
+            return;
+        }
+        for (const Rect& r : TakeDamage().Rects()) {
+            Compose(painter, r);
+        }
+    }
+
+  private:
+    void DamageIfSeen(const Layer& layer, const Rect& r);
+    void Compose(Painter<Image>& painter, const Rect& r) const;
+
+    std::vector<ImageLayer<Image>*> layers_;  // bottom to top
+};
+
+template <LayerImage Image>
+void LayerStack<Image>::Raise(ImageLayer<Image>& layer) {
+    const auto at = std::find(layers_.begin(), layers_.end(), &layer);
+    if (at == layers_.end() || at + 1 == layers_.end()) {
+        return;
+    }
+    if (layer.Visible) {
+        for (auto above = at + 1; above != layers_.end(); ++above) {
+            if ((*above)->Visible) {
+                DamageDifference(layer, **above);
+            }
+        }
+    }
+    std::rotate(at, at + 1, layers_.end());
+}
+
+template <LayerImage Image>
+void LayerStack<Image>::DamageIfSeen(const Layer& layer, const Rect& r) {
+    if (!layer.Visible || r.Empty()) {
+        return;
+    }
+    const auto at = std::find(layers_.begin(), layers_.end(), &layer);
+    for (auto above = at == layers_.end() ? at : at + 1; above != layers_.end(); ++above) {
+        if ((*above)->Visible && (*above)->Bounds.Contains(r)) {
+            return;  // hidden behind a layer above
+        }
+    }
+    Damage(r);
+}
+
+// Paints one rectangle of the window from the layers, bottom to top,
+// starting at the highest layer that covers it whole: in the usual case a
+// single copy from the front layer's image.
+template <LayerImage Image>
+void LayerStack<Image>::Compose(Painter<Image>& painter, const Rect& r) const {
+    std::size_t first = layers_.size();
+    while (first > 0) {
+        const Layer& layer = *layers_[first - 1];
+        if (layer.Visible && layer.Bounds.Contains(r)) {
+            break;
+        }
+        --first;
+    }
+    if (first == 0) {
+        if (!r.Empty()) {
+            painter.Fill(r, kFormBackground);
+        }
+    } else {
+        --first;
+    }
+    for (std::size_t k = first; k < layers_.size(); ++k) {
+        const ImageLayer<Image>& layer = *layers_[k];
+        if (!layer.Visible) {
+            continue;
+        }
+        const Rect copied = PaintAroundImage(painter, layer, r);
+        if (!copied.Empty()) {
+            const Rect inner = layer.Inner();
+            painter.Copy(layer.Picture, copied.X - inner.X, copied.Y - inner.Y, copied);
+        }
+    }
+}
 
 }  // namespace platform

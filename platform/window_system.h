@@ -121,7 +121,8 @@ class Window {
     // A new surface on top of the others, visible.
     virtual std::unique_ptr<Surface> CreateSurface(const SurfaceDesign& design) = 0;
     // A new surface on top of the others with all the settings of an existing
-    // one; it starts hidden and blank.
+    // one of this window; it starts hidden and blank. Throws Error for a
+    // surface of another window.
     virtual std::unique_ptr<Surface> CopySurface(const Surface& original) = 0;
 
     // Throws Error when the window has a timer already.

@@ -3,12 +3,10 @@
 
 #include "platform/wayland/composer.h"
 
-#include "platform/wayland/images/surface.h"
-
 namespace platform::wayland {
 
 Composer::Composer(const Connection& connection, wl_surface* surface, BufferPool& buffers,
-                   LayerStack& layers, bool viewport, int wholeScale)
+                   LayerStack<SurfaceImage>& layers, bool viewport, int wholeScale)
     : surface_(surface), buffers_(buffers), layers_(layers), committedScale_(wholeScale) {
     if (viewport) {
         viewport_.reset(wp_viewporter_get_viewport(connection.Viewporter(), surface_));
@@ -22,9 +20,8 @@ void Composer::Fill(const Rect& to, Rgb colour) {
     changes_.Add(to, layers_.Client());
 }
 
-void Composer::Copy(const Layer& from, int fromX, int fromY, const Rect& to) {
-    // The window's stack holds only the layers of WaylandSurfaces.
-    static_cast<const WaylandLayer&>(from).Picture.CopyTo(*target_, fromX, fromY, to);
+void Composer::Copy(const SurfaceImage& from, int fromX, int fromY, const Rect& to) {
+    from.CopyTo(*target_, fromX, fromY, to);
     changes_.Add(to, layers_.Client());
 }
 

@@ -10,18 +10,19 @@
 #include "platform/layers.h"
 #include "platform/wayland/buffers/shm_pool.h"
 #include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/surface.h"
 #include "platform/wayland/protocol/connection.h"
 #include "platform/wayland/protocol/proxy.h"
 
 namespace platform::wayland {
 
-class Composer final : private Painter {
+class Composer final : private Painter<SurfaceImage> {
   public:
     // With a viewport, the buffer, in the output's pixels, is shown at the
     // logical size; without one, it goes with a whole buffer scale, the
     // first given here.
     Composer(const Connection& connection, wl_surface* surface, BufferPool& buffers,
-             LayerStack& layers, bool viewport, int wholeScale);
+             LayerStack<SurfaceImage>& layers, bool viewport, int wholeScale);
     Composer(const Composer&) = delete;
     Composer& operator=(const Composer&) = delete;
     ~Composer() = default;
@@ -40,11 +41,11 @@ class Composer final : private Painter {
   private:
     // The painter, into the buffer being made; what it paints is what changed.
     void Fill(const Rect& to, Rgb colour) override;
-    void Copy(const Layer& from, int fromX, int fromY, const Rect& to) override;
+    void Copy(const SurfaceImage& from, int fromX, int fromY, const Rect& to) override;
 
     wl_surface* surface_;
     BufferPool& buffers_;
-    LayerStack& layers_;
+    LayerStack<SurfaceImage>& layers_;
     Owned<wp_viewport> viewport_;
     int committedScale_;                 // the buffer scale the compositor was last told
     Size committedDestination_{};        // the viewport's, likewise

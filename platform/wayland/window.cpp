@@ -8,7 +8,6 @@
 #include "platform/backends.h"
 #include "platform/twips.h"
 #include "platform/wayland/images/device_scale.h"
-#include "platform/wayland/images/surface.h"
 #include "platform/wayland/protocol/regions.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
 
@@ -43,7 +42,7 @@ Rect OnContent(const Rect& r, const DecorationLayout& layout) {
 }  // namespace
 
 WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design)
-    : LayeredWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes),
+    : ImageWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes),
       connection_(std::move(connection)),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       buffers_(*connection_),

@@ -26,6 +26,7 @@
 #include "platform/wayland/buffers/shm_pool.h"
 #include "platform/wayland/composer.h"
 #include "platform/wayland/frame_pacer.h"
+#include "platform/wayland/images/surface.h"
 #include "platform/wayland/protocol/connection.h"
 #include "platform/wayland/protocol/proxy.h"
 #include "platform/wayland/scale.h"
@@ -42,7 +43,7 @@ struct Inspection;
 
 namespace platform::wayland {
 
-class WaylandWindow final : public LayeredWindow, private WindowActions {
+class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActions {
   public:
     WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design);
     ~WaylandWindow() override;

@@ -6,7 +6,8 @@
 
 namespace platform::x11 {
 
-bool PixmapImage::Resize(int width, int height, Rgb background) {
+bool PixmapImage::Resize(Size size, Rgb background) {
+    const auto [width, height] = size;
     primitives_.SendArcs();
     PixmapHandle pixmap;
     if (width > 0 && height > 0) {

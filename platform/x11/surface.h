@@ -17,8 +17,8 @@ struct Inspection;
 
 namespace platform::x11 {
 
-// The image behind a surface (see layered_surface.h): a pixmap of the
-// screen's depth, drawn on through the window's primitives.
+// The image behind a surface (a LayerImage): a pixmap of the screen's depth,
+// drawn on through the window's primitives.
 class PixmapImage {
   public:
     explicit PixmapImage(Primitives& primitives) : primitives_(primitives) {}
@@ -29,7 +29,7 @@ class PixmapImage {
 
     // The pixmap is made again, the old one copied into it; false when the
     // server has no room for the new one, and the old one stays.
-    bool Resize(int width, int height, Rgb background);
+    bool Resize(Size size, Rgb background);
     void Draw(const Circle& circle, Rgb colour) { primitives_.Arc(pixmap_.Get(), circle, colour); }
 
     // XCB_NONE while the size is 0.
@@ -46,15 +46,14 @@ class PixmapImage {
 using X11Layer = ImageLayer<PixmapImage>;
 using X11Surface = ImageSurface<PixmapImage>;
 
-// Composes onto the window from the pixmaps of X11Layers.
-class WindowPainter final : public Painter {
+// Composes onto the window from the surfaces' pixmaps.
+class WindowPainter final : public Painter<PixmapImage> {
   public:
     WindowPainter(Primitives& primitives, xcb_window_t window)
         : primitives_(primitives), window_(window) {}
     void Fill(const Rect& to, Rgb colour) override { primitives_.Fill(window_, to, colour); }
-    void Copy(const Layer& from, int fromX, int fromY, const Rect& to) override {
-        primitives_.Copy(static_cast<const X11Layer&>(from).Picture.Pixmap(), window_, fromX, fromY,
-                         to);
+    void Copy(const PixmapImage& from, int fromX, int fromY, const Rect& to) override {
+        primitives_.Copy(from.Pixmap(), window_, fromX, fromY, to);
     }
 
   private:

@@ -69,7 +69,7 @@ const std::array<X11Window::EventFunction, XCB_GE_GENERIC + 1> X11Window::kEvent
     }();
 
 X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const WindowDesign& design)
-    : LayeredWindow(DesignedClient(design, dpi)),
+    : ImageWindow(DesignedClient(design, dpi)),
       connection_(std::move(connection)),
       flushWhenDone_(*connection_),
       name_(design.Class),

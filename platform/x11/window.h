@@ -45,7 +45,7 @@ class FlushWhenDone {
     const Connection& connection_;
 };
 
-class X11Window final : public LayeredWindow {
+class X11Window final : public ImageWindow<PixmapImage> {
   public:
     // At dpi, the screen's logical density.
     X11Window(std::unique_ptr<Connection> connection, double dpi, const WindowDesign& design);

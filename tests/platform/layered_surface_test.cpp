@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/inspection.h"
+
 namespace {
 
 using platform::Circle;
@@ -17,12 +19,12 @@ using platform::Rgb;
 struct LimitedImage {
     static constexpr long kRoom = 100L * 100L;
 
-    bool Resize(int width, int height, Rgb) {
-        if (static_cast<long>(width) * height > kRoom) {
+    bool Resize(platform::Size size, Rgb) {
+        if (static_cast<long>(size.W) * size.H > kRoom) {
             return false;
         }
-        Width = width;
-        Height = height;
+        Width = size.W;
+        Height = size.H;
         return true;
     }
     void Draw(const Circle& circle, Rgb) { Drawn.push_back(circle); }
@@ -32,12 +34,12 @@ struct LimitedImage {
 };
 
 TEST(ImageSurfaceTest, KeepsItsImageWhenThereIsNoRoomForALargerOne) {
-    platform::LayerStack stack({0, 0, 400, 300});
+    platform::LayerStack<LimitedImage> stack({0, 0, 400, 300});
     platform::ImageSurface<LimitedImage> surface(stack, {.Bounds = {0, 0, 84, 64},
                                                          .Background = platform::kBlack,
                                                          .Border = platform::BorderStyle::Sunken,
                                                          .Visible = true});
-    const auto& layer = surface.Record();
+    const auto& layer = testsupport::Inspection::LayerOf(surface);
     ASSERT_EQ(layer.Picture.Width, 80);
 
     surface.SetBounds(0, 0, 304, 204);

@@ -14,7 +14,6 @@ namespace {
 
 using platform::BorderStyle;
 using platform::Circle;
-using platform::Layer;
 using platform::Rect;
 using platform::Rgb;
 
@@ -25,8 +24,20 @@ Rgb ImagePixel(int x, int y) {
     return {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 99};
 }
 
+// An image that holds only its size: its pixels are ImagePixels.
+struct NumberedImage {
+    bool Resize(platform::Size size, Rgb) {
+        Size = size;
+        return true;
+    }
+    void Draw(const Circle&, Rgb) {}
+
+    platform::Size Size;
+};
+using Layer = platform::ImageLayer<NumberedImage>;
+
 // A window of pixels in memory, and a log of what was painted.
-class MemoryPainter final : public platform::Painter {
+class MemoryPainter final : public platform::Painter<NumberedImage> {
   public:
     MemoryPainter(int width, int height)
         : width_(width),
@@ -37,10 +48,9 @@ class MemoryPainter final : public platform::Painter {
         ++fills_;
         Paint(to, [&](int, int) { return colour; });
     }
-    void Copy(const Layer& from, int fromX, int fromY, const Rect& to) override {
+    void Copy(const NumberedImage& from, int fromX, int fromY, const Rect& to) override {
         EXPECT_FALSE(to.Empty());
-        EXPECT_TRUE(
-            (Rect{0, 0, from.ImageWidth, from.ImageHeight}.Contains({fromX, fromY, to.W, to.H})))
+        EXPECT_TRUE((Rect{0, 0, from.Size.W, from.Size.H}.Contains({fromX, fromY, to.W, to.H})))
             << "copied from beyond the image";
         ++copies_;
         Paint(to, [&](int x, int y) { return ImagePixel(fromX + x - to.X, fromY + y - to.Y); });
@@ -83,9 +93,10 @@ class LayerStackTest : public testing::Test {
     // A layer as a window system makes one: an image of the wanted size.
     Layer& Add(Rect bounds, BorderStyle border = BorderStyle::Sunken, bool visible = true,
                Rgb background = platform::kBlack) {
-        layers_.push_back(std::make_unique<Layer>(Layer{
+        layers_.push_back(std::make_unique<Layer>(platform::Layer{
             .Bounds = bounds, .Background = background, .Border = border, .Visible = visible}));
         Layer& layer = *layers_.back();
+        layer.Picture.Resize(layer.WantedImageSize(), background);
         layer.ImageResized(layer.WantedImageSize());
         stack_.Attach(layer);
         return layer;
@@ -114,7 +125,7 @@ class LayerStackTest : public testing::Test {
         }
     }
 
-    platform::LayerStack stack_{Rect{0, 0, kWidth, kHeight}};
+    platform::LayerStack<NumberedImage> stack_{Rect{0, 0, kWidth, kHeight}};
     MemoryPainter painter_{kWidth, kHeight};
     std::vector<std::unique_ptr<Layer>> layers_;
 };
@@ -144,6 +155,7 @@ TEST_F(LayerStackTest, ComposesTheBorderTheImageAndTheFormAround) {
 TEST_F(LayerStackTest, BeyondTheImageLiesTheBackground) {
     const Rgb background{0, 0, 200};
     Layer& layer = Add({0, 0, 50, 40}, BorderStyle::None, true, background);
+    layer.Picture.Resize({30, 20}, background);
     layer.ImageResized({30, 20});
     ExpectWholeRepaintShows({
         {29, 19, ImagePixel(29, 19)},

@@ -24,8 +24,8 @@ struct RepaintStatistics {
 // itself never asks; each class looked into names it its friend. Templates,
 // so that a test includes the window system only of the class it looks at.
 struct Inspection {
-    // Of a LayerStack: its last repaint that painted something.
-    static RepaintStatistics LastRepaint(const platform::LayerStack& layers) {
+    // Of a window's layers: their last repaint that painted something.
+    static RepaintStatistics LastRepaint(const platform::LayerDamage& layers) {
         RepaintStatistics statistics;
         for (const platform::Rect& r : layers.painted_.Rects()) {
             ++statistics.Rectangles;
@@ -35,8 +35,13 @@ struct Inspection {
     }
     // Of a LayeredWindow: the composition of its surfaces.
     template <class Window>
-    static const platform::LayerStack& Layers(const Window& window) {
-        return window.layers_;
+    static const platform::LayerDamage& Layers(const Window& window) {
+        return window.Layers();
+    }
+    // Of an ImageSurface: its layer, with the image behind it.
+    template <class Surface>
+    static const auto& LayerOf(const Surface& surface) {
+        return surface.layer_;
     }
     // Of an X11Window or a WaylandWindow: its connection to the server.
     template <class Window>

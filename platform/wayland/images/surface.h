@@ -11,11 +11,11 @@
 
 namespace platform::wayland {
 
-// The image behind a surface (see layered_surface.h).
+// The image behind a surface (a LayerImage).
 class SurfaceImage {
   public:
-    bool Resize(int width, int height, Rgb background) {
-        tiles_.Resize(width, height, Encode(background));
+    bool Resize(Size size, Rgb background) {
+        tiles_.Resize(size.W, size.H, Encode(background));
         return true;
     }
     void Draw(const Circle& circle, Rgb colour) { tiles_.DrawCircle(circle, Encode(colour)); }

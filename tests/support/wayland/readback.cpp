@@ -35,7 +35,7 @@ Image CaptureClient(const platform::wayland::WaylandWindow& window) {
 // Through the copy the composer makes, which whatever keeps the image
 // provides.
 Image CaptureInner(const platform::wayland::WaylandSurface& surface) {
-    const platform::wayland::WaylandLayer& layer = surface.Record();
+    const platform::wayland::WaylandLayer& layer = Inspection::LayerOf(surface);
     platform::wayland::PixelImage copy;
     copy.Resize(layer.ImageWidth, layer.ImageHeight, 0);
     layer.Picture.CopyTo(copy.Span(), 0, 0, copy.Span().Bounds());

@@ -114,7 +114,7 @@ Image CaptureClient(const platform::x11::X11Window& window) {
 }
 
 Image CaptureInner(const platform::x11::X11Surface& surface) {
-    const platform::x11::X11Layer& layer = surface.Record();
+    const platform::x11::X11Layer& layer = Inspection::LayerOf(surface);
     const platform::x11::PixmapImage& image = layer.Picture;
     platform::x11::Primitives& drawing = Inspection::Drawing(image);
     drawing.SendArcs();
