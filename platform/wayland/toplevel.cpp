@@ -32,13 +32,6 @@ Toplevel::Toplevel(const Connection& connection, wl_surface* surface)
     }
 }
 
-// The decoration goes before its toplevel, the toplevel before its surface.
-Toplevel::~Toplevel() {
-    decoration_.reset();
-    toplevel_.reset();
-    surface_.reset();
-}
-
 void Toplevel::SetMaximised(bool maximised) {
     if (maximised) {
         xdg_toplevel_set_maximized(toplevel_.get());

@@ -36,7 +36,7 @@ class Toplevel {
     Toplevel(const Connection& connection, wl_surface* surface);
     Toplevel(const Toplevel&) = delete;
     Toplevel& operator=(const Toplevel&) = delete;
-    ~Toplevel();
+    ~Toplevel() = default;
 
     void SetTitle(const std::string& title) {
         xdg_toplevel_set_title(toplevel_.get(), title.c_str());
@@ -72,6 +72,8 @@ class Toplevel {
     static void DecorationConfigure(void* data, zxdg_toplevel_decoration_v1* decoration,
                                     std::uint32_t mode);
 
+    // Released in the reverse order: the decoration before its toplevel, the
+    // toplevel before its surface.
     Owned<xdg_surface> surface_;
     Owned<xdg_toplevel> toplevel_;
     Owned<zxdg_toplevel_decoration_v1> decoration_;

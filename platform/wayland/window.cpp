@@ -44,34 +44,24 @@ Rect OnContent(const Rect& r, const DecorationLayout& layout) {
 WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design)
     : ImageWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes),
       connection_(std::move(connection)),
-      surface_(wl_compositor_create_surface(connection_->Compositor())),
       buffers_(*connection_),
+      settle_(*connection_),
+      surface_(wl_compositor_create_surface(connection_->Compositor())),
+      scale_(*connection_, surface_.get()),
+      composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Fractional(),
+                scale_.Whole()),
+      toplevel_(*connection_, surface_.get()),
       input_(*connection_, *this),
+      handling_(connection_->Pointers(), input_),
       restored_(Restored(design)) {
-    scale_.emplace(*connection_, surface_.get());
-    composer_.emplace(*connection_, surface_.get(), buffers_, Stack(), scale_->Fractional(),
-                      scale_->Whole());
-    toplevel_.emplace(*connection_, surface_.get());
     input_.SetSurfaces(surface_.get(), nullptr, nullptr);
-    connection_->Pointers().Handle(&input_);
     // All before the first commit, so that the window is first shown as it
     // is meant to be.
-    toplevel_->SetAppId(kAppId);
+    toplevel_.SetAppId(kAppId);
     SetCaption(design.Caption);
     if (design.Maximised) {
-        toplevel_->SetMaximised(true);
+        toplevel_.SetMaximised(true);
     }
-}
-
-WaylandWindow::~WaylandWindow() {
-    connection_->Pointers().Handle(nullptr);
-    bar_.reset();
-    border_.reset();
-    composer_.reset();
-    scale_.reset();
-    toplevel_.reset();
-    surface_.reset();
-    connection_->Settle();
 }
 
 // ---- Layout ------------------------------------------------------------------
@@ -96,8 +86,8 @@ DecorationLayout WaylandWindow::Chosen(bool own, WindowState state) const {
 // large as it can be: a window may be smaller than a configure asks.
 DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
                                        WindowState state) const {
-    const int width = scale_->Device(layout.Content.W);
-    const int height = scale_->Device(layout.Content.H);
+    const int width = scale_.Device(layout.Content.W);
+    const int height = scale_.Device(layout.Content.H);
     auto [fitW, fitH] = FittingSize(width, height);
     if (cap_) {
         fitW = std::min(fitW, cap_->W);
@@ -109,7 +99,7 @@ DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
     // Back to logical pixels, rounded down, so that the device size fits.
     const auto logical = [&](int device) {
         return std::max(
-            1, static_cast<int>(std::int64_t{device} * SurfaceScale::kUnit / scale_->Current()));
+            1, static_cast<int>(std::int64_t{device} * SurfaceScale::kUnit / scale_.Current()));
     };
     const int contentW = fitW >= width ? layout.Content.W : logical(fitW);
     const int contentH = fitH >= height ? layout.Content.H : logical(fitH);
@@ -134,24 +124,24 @@ void WaylandWindow::LayOut() {
         floating_ = layout_.Geometry.Size();
     }
     if (own && !bar_) {
-        bar_.emplace(*connection_, surface_.get(), scale_->Fractional());
+        bar_.emplace(*connection_, surface_.get(), scale_.Fractional());
         border_.emplace(*connection_, surface_.get());
         input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());
     }
     if (bar_) {
-        bar_->Place(layout_, scale_->Current(), scale_->Whole());
+        bar_->Place(layout_, scale_.Current(), scale_.Whole());
         border_->Place(layout_);
     }
-    toplevel_->SetMinimumSize(own ? MinimumSizeWithBar() : Size{});
+    toplevel_.SetMinimumSize(own ? MinimumSizeWithBar() : Size{});
     SetOpaqueRegion(connection_->Compositor(), surface_.get(),
                     {0, 0, layout_.Content.W, layout_.Content.H});
-    const int cursorScale = (scale_->Current() + SurfaceScale::kUnit - 1) / SurfaceScale::kUnit;
+    const int cursorScale = (scale_.Current() + SurfaceScale::kUnit - 1) / SurfaceScale::kUnit;
     input_.SetLayout(layout_, cursorScale);
 }
 
 bool WaylandWindow::ShrinkToDesign() {
     const Configuration& c = *configuration_;
-    const Size designed{scale_->Device(restored_.W), scale_->Device(restored_.H)};
+    const Size designed{scale_.Device(restored_.W), scale_.Device(restored_.H)};
     const Rect& client = Stack().Client();
     if (c.Maximised || c.Fullscreen || c.Tiled ||
         (client.W <= designed.W && client.H <= designed.H)) {
@@ -164,12 +154,12 @@ bool WaylandWindow::ShrinkToDesign() {
 
 // ---- The window's steps ---------------------------------------------------
 
-double WaylandWindow::Dpi() const { return kBaseDpi * scale_->Current() / SurfaceScale::kUnit; }
+double WaylandWindow::Dpi() const { return kBaseDpi * scale_.Current() / SurfaceScale::kUnit; }
 
 // The client area of the newest configure, in the output's pixels; laid
 // out anew also when the scale changed.
 std::optional<Size> WaylandWindow::ShownClientSize() {
-    if (std::optional<Configuration> configuration = toplevel_->TakeConfiguration()) {
+    if (std::optional<Configuration> configuration = toplevel_.TakeConfiguration()) {
         configuration_ = configuration;
         unacknowledged_ = configuration->Serial;
         cap_.reset();
@@ -180,8 +170,8 @@ std::optional<Size> WaylandWindow::ShownClientSize() {
     }
     relayout_ = false;
     LayOut();
-    return Size{std::max(1, scale_->Device(layout_.Content.W)),
-                std::max(1, scale_->Device(layout_.Content.H))};
+    return Size{std::max(1, scale_.Device(layout_.Content.W)),
+                std::max(1, scale_.Device(layout_.Content.H))};
 }
 
 std::unique_ptr<Surface> WaylandWindow::NewSurface(Layer settings) {
@@ -201,7 +191,7 @@ void WaylandWindow::Repaint() {
     }
     Composer::Result content = Composer::Result::Nothing;
     try {
-        content = composer_->Compose(layout_.Content.Size(), scale_->Whole());
+        content = composer_.Compose(layout_.Content.Size(), scale_.Whole());
     } catch (const Error&) {
         if (!ShrinkToDesign()) {
             throw;
@@ -212,7 +202,7 @@ void WaylandWindow::Repaint() {
         return;  // the configure waits for a buffer of its size
     }
     if (acknowledge) {
-        toplevel_->Acknowledge(*unacknowledged_, OnContent(layout_.Geometry, layout_));
+        toplevel_.Acknowledge(*unacknowledged_, OnContent(layout_.Geometry, layout_));
         unacknowledged_.reset();
     }
     bool bar = false;
@@ -232,20 +222,20 @@ void WaylandWindow::Repaint() {
 // ---- What the pointer asks ---------------------------------------------------
 
 void WaylandWindow::Move(Seat& seat, std::uint32_t serial) {
-    toplevel_->Move(seat.Proxy.get(), serial);
+    toplevel_.Move(seat.Proxy.get(), serial);
 }
 
 void WaylandWindow::Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) {
-    toplevel_->Resize(seat.Proxy.get(), serial, edge);
+    toplevel_.Resize(seat.Proxy.get(), serial, edge);
 }
 
 void WaylandWindow::ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) {
-    toplevel_->ShowMenu(seat.Proxy.get(), serial, static_cast<int>(x) - layout_.Content.X,
-                        static_cast<int>(y) - layout_.Content.Y);
+    toplevel_.ShowMenu(seat.Proxy.get(), serial, static_cast<int>(x) - layout_.Content.X,
+                       static_cast<int>(y) - layout_.Content.Y);
 }
 
 void WaylandWindow::ToggleMaximised() {
-    toplevel_->SetMaximised(!(configuration_ && configuration_->Maximised));
+    toplevel_.SetMaximised(!(configuration_ && configuration_->Maximised));
 }
 
 // ---- The connection's part in the loop -------------------------------------
@@ -257,10 +247,10 @@ bool WaylandWindow::DispatchOne() {
     if (dispatched < 0) {
         connection_->Lost();
     }
-    if (toplevel_->TakeCloseRequest()) {
+    if (toplevel_.TakeCloseRequest()) {
         Close();
     }
-    if (scale_->Update()) {
+    if (scale_.Update()) {
         relayout_ = true;
     }
     return dispatched > 0;

@@ -46,7 +46,6 @@ namespace platform::wayland {
 class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActions {
   public:
     WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design);
-    ~WaylandWindow() override;
 
   private:
     friend struct testsupport::Inspection;
@@ -56,7 +55,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     std::optional<Size> ShownClientSize() override;
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
     void Show() override { wl_surface_commit(surface_.get()); }
-    void ShowCaption(const std::string& text) override { toplevel_->SetTitle(text); }
+    void ShowCaption(const std::string& text) override { toplevel_.SetTitle(text); }
     void Repaint() override;
 
     // The connection's part in the loop.
@@ -70,7 +69,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     void Move(Seat& seat, std::uint32_t serial) override;
     void Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) override;
     void ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) override;
-    void Minimise() override { toplevel_->Minimise(); }
+    void Minimise() override { toplevel_.Minimise(); }
     void ToggleMaximised() override;
     void CloseWindow() override { Close(); }
 
@@ -83,15 +82,20 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     // the designed size, which the next layout then keeps to.
     bool ShrinkToDesign();
 
+    // Released in the reverse order: the pointer's handler unhooked first,
+    // the surface's roles and sub-surfaces before the surface, and a round
+    // trip for their requests before the buffers and the connection go.
     std::unique_ptr<Connection> connection_;
-    Owned<wl_surface> surface_;  // the content's, in the toplevel role
     BufferPool buffers_;
-    std::optional<SurfaceScale> scale_;
-    std::optional<Composer> composer_;
-    std::optional<Toplevel> toplevel_;
+    SettleWhenDone settle_;
+    Owned<wl_surface> surface_;  // the content's, in the toplevel role
+    SurfaceScale scale_;
+    Composer composer_;
+    Toplevel toplevel_;
     std::optional<TitleBar> bar_;         // once the program draws its own decorations
     std::optional<ResizeBorder> border_;  // likewise
     DecorationInput input_;
+    PointerHandling handling_;
     FramePacer pacer_;
     Rect restored_;                                // the designed client size, in logical pixels
     DecorationLayout layout_;                      // as laid out last, in logical pixels

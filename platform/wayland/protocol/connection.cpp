@@ -106,20 +106,6 @@ Connection::Connection(wl_display* display, std::string name)
     wl_registry_add_listener(registry_.get(), &kListener, this);
 }
 
-Connection::~Connection() {
-    outputs_.clear();
-    seats_.Clear();
-    fractionalScale_.reset();
-    viewporter_.reset();
-    decorations_.reset();
-    subcompositor_.reset();
-    shell_.reset();
-    shm_.reset();
-    compositor_.reset();
-    registry_.reset();
-    wl_display_disconnect(display_);
-}
-
 void Connection::Global(void* data, wl_registry* registry, std::uint32_t name,
                         const char* interface, std::uint32_t version) {
     auto* self = static_cast<Connection*>(data);
@@ -192,7 +178,7 @@ int Connection::LargestScale() const {
 }
 
 void Connection::Flush() const {
-    while (wl_display_flush(display_) < 0) {
+    while (wl_display_flush(display_.get()) < 0) {
         if (errno == EINTR) {
             continue;
         }
@@ -200,7 +186,7 @@ void Connection::Flush() const {
             Lost();
         }
         // The socket is full: wait until the compositor has read some.
-        pollfd p{wl_display_get_fd(display_), POLLOUT, 0};
+        pollfd p{wl_display_get_fd(display_.get()), POLLOUT, 0};
         if (poll(&p, 1, -1) < 0 && errno != EINTR) {
             Lost();
         }
@@ -211,13 +197,13 @@ void Connection::Flush() const {
 }
 
 void Connection::Roundtrip() const {
-    if (wl_display_roundtrip(display_) < 0) {
+    if (wl_display_roundtrip(display_.get()) < 0) {
         Lost();
     }
 }
 
 void Connection::Settle() const noexcept {
-    if (wl_display_get_error(display_) != 0) {
+    if (wl_display_get_error(display_.get()) != 0) {
         return;
     }
     try {
@@ -233,24 +219,24 @@ void Connection::RoundtripWithin(std::chrono::seconds deadline) const {
     bool answered = false;
     static constexpr wl_callback_listener kListener{
         [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
-    const Owned<wl_callback> callback(wl_display_sync(display_));
+    const Owned<wl_callback> callback(wl_display_sync(display_.get()));
     wl_callback_add_listener(callback.get(), &kListener, &answered);
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (!answered) {
         Flush();
-        if (wl_display_prepare_read(display_) != 0) {
-            if (wl_display_dispatch_pending(display_) < 0) {
+        if (wl_display_prepare_read(display_.get()) != 0) {
+            if (wl_display_dispatch_pending(display_.get()) < 0) {
                 Lost();
             }
             continue;
         }
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+        pollfd p{wl_display_get_fd(display_.get()), POLLIN, 0};
         const int ready = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
         const int pollError = errno;
         if (ready <= 0) {
-            wl_display_cancel_read(display_);
+            wl_display_cancel_read(display_.get());
             if (ready < 0 && pollError == EINTR) {
                 continue;
             }
@@ -259,7 +245,8 @@ void Connection::RoundtripWithin(std::chrono::seconds deadline) const {
                            ? "no answer within " + std::to_string(deadline.count()) + " seconds"
                            : std::string(std::strerror(pollError)));
         }
-        if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
+        if (wl_display_read_events(display_.get()) < 0 ||
+            wl_display_dispatch_pending(display_.get()) < 0) {
             Lost();
         }
     }
@@ -270,19 +257,20 @@ void Connection::RoundtripWithin(std::chrono::seconds deadline) const {
 // error has been read. Everything that has come is already in the socket,
 // so nothing is waited for.
 void Connection::ReadWhatIsLeft() const {
-    while (wl_display_get_error(display_) == 0) {
-        if (wl_display_prepare_read(display_) != 0) {
-            if (wl_display_dispatch_pending(display_) < 0) {
+    while (wl_display_get_error(display_.get()) == 0) {
+        if (wl_display_prepare_read(display_.get()) != 0) {
+            if (wl_display_dispatch_pending(display_.get()) < 0) {
                 return;
             }
             continue;
         }
-        pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+        pollfd p{wl_display_get_fd(display_.get()), POLLIN, 0};
         if (poll(&p, 1, 0 /* no waiting */) <= 0) {
-            wl_display_cancel_read(display_);
+            wl_display_cancel_read(display_.get());
             return;
         }
-        if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
+        if (wl_display_read_events(display_.get()) < 0 ||
+            wl_display_dispatch_pending(display_.get()) < 0) {
             return;
         }
     }
@@ -294,7 +282,7 @@ void Connection::ReadWhatIsLeft() const {
 // and for a message it cannot read whatever errno was at the time.
 void Connection::Lost() const {
     ReadWhatIsLeft();
-    const int error = wl_display_get_error(display_);
+    const int error = wl_display_get_error(display_.get());
     const std::string& message = LibraryLog::Last();
     std::string why;
     if (error == EPROTO) {

@@ -60,9 +60,9 @@ class Connection {
     static std::unique_ptr<Connection> Open(std::string& problem);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection();
+    ~Connection() = default;
 
-    wl_display* Display() const { return display_; }
+    wl_display* Display() const { return display_.get(); }
     wl_compositor* Compositor() const { return compositor_.get(); }
     wl_shm* Shm() const { return shm_.get(); }
     xdg_wm_base* Shell() const { return shell_.get(); }
@@ -110,8 +110,14 @@ class Connection {
     void RoundtripWithin(std::chrono::seconds deadline) const;
     void ReadWhatIsLeft() const;
 
+    struct Disconnect {
+        void operator()(wl_display* display) const { wl_display_disconnect(display); }
+    };
+
+    // Released in the reverse order: every proxy before the display they
+    // belong to.
     LibraryLog log_;  // while the connection lives, closing included
-    wl_display* display_;
+    std::unique_ptr<wl_display, Disconnect> display_;
     std::string name_;
     Owned<wl_registry> registry_;
     Owned<wl_compositor> compositor_;
@@ -121,9 +127,22 @@ class Connection {
     Owned<zxdg_decoration_manager_v1> decorations_;
     Owned<wp_viewporter> viewporter_;
     Owned<wp_fractional_scale_manager_v1> fractionalScale_;
-    std::vector<std::unique_ptr<Output>> outputs_;
     Seats seats_;
+    std::vector<std::unique_ptr<Output>> outputs_;
     bool scaleChanged_ = false;
+};
+
+// Settles the connection (Settle) as it goes: declared before the members
+// whose destructors send requests, so that the compositor reads them.
+class SettleWhenDone {
+  public:
+    explicit SettleWhenDone(const Connection& connection) : connection_(connection) {}
+    SettleWhenDone(const SettleWhenDone&) = delete;
+    SettleWhenDone& operator=(const SettleWhenDone&) = delete;
+    ~SettleWhenDone() { connection_.Settle(); }
+
+  private:
+    const Connection& connection_;
 };
 
 }  // namespace platform::wayland

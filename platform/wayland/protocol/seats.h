@@ -53,15 +53,29 @@ class Seats {
     void Add(wl_registry* registry, std::uint32_t name, std::uint32_t version);
     // The compositor removed the global; false when it was no seat.
     bool Remove(std::uint32_t name);
-    // Lets every seat go, before the connection closes.
-    void Clear() { seats_.clear(); }
-    // Whoever handles the pointers' events from now on; none drops them.
+    // Whoever handles the pointers' events from now on (PointerHandling);
+    // none drops them.
     void Handle(PointerHandler* handler) { handler_ = handler; }
     PointerHandler* Handler() const { return handler_; }
 
   private:
     std::vector<std::unique_ptr<Seat>> seats_;
     PointerHandler* handler_ = nullptr;
+};
+
+// The pointers' events go to a handler while this lives; they are dropped
+// before and after.
+class PointerHandling {
+  public:
+    PointerHandling(Seats& seats, PointerHandler& handler) : seats_(seats) {
+        seats_.Handle(&handler);
+    }
+    PointerHandling(const PointerHandling&) = delete;
+    PointerHandling& operator=(const PointerHandling&) = delete;
+    ~PointerHandling() { seats_.Handle(nullptr); }
+
+  private:
+    Seats& seats_;
 };
 
 }  // namespace platform::wayland

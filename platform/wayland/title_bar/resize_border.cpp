@@ -21,14 +21,6 @@ ResizeBorder::ResizeBorder(const Connection& connection, wl_surface* parent)
     pixel_ = TransparentPixel(connection);
 }
 
-// The sub-surface and the viewport go before their surface.
-ResizeBorder::~ResizeBorder() {
-    subsurface_.reset();
-    viewport_.reset();
-    surface_.reset();
-    pixel_.reset();
-}
-
 void ResizeBorder::Place(const DecorationLayout& layout) {
     if (!surface_) {
         return;

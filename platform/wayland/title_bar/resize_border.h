@@ -20,7 +20,7 @@ class ResizeBorder {
     ResizeBorder(const Connection& connection, wl_surface* parent);
     ResizeBorder(const ResizeBorder&) = delete;
     ResizeBorder& operator=(const ResizeBorder&) = delete;
-    ~ResizeBorder();
+    ~ResizeBorder() = default;
 
     // Null without a viewporter.
     wl_surface* Surface() const { return surface_.get(); }
@@ -29,6 +29,8 @@ class ResizeBorder {
     void Place(const DecorationLayout& layout);
 
   private:
+    // Released in the reverse order: the pixel, the viewport and the
+    // sub-surface before their surface.
     const Connection& connection_;
     Owned<wl_surface> surface_;
     Owned<wl_subsurface> subsurface_;

@@ -17,13 +17,6 @@ TitleBar::TitleBar(const Connection& connection, wl_surface* parent, bool viewpo
     }
 }
 
-// The sub-surface goes before its surface.
-TitleBar::~TitleBar() {
-    subsurface_.reset();
-    viewport_.reset();
-    surface_.reset();
-}
-
 void TitleBar::Place(const DecorationLayout& layout, int scale, int wholeScale) {
     shown_ = layout.HasBar;
     committed_ = false;

@@ -31,7 +31,7 @@ class TitleBar {
     TitleBar(const Connection& connection, wl_surface* parent, bool viewport);
     TitleBar(const TitleBar&) = delete;
     TitleBar& operator=(const TitleBar&) = delete;
-    ~TitleBar();
+    ~TitleBar() = default;
 
     wl_surface* Surface() const { return surface_.get(); }
     // The bar of the layout at the scale (in 120ths; whole, the buffer scale
@@ -46,6 +46,8 @@ class TitleBar {
     bool Paint();
 
   private:
+    // Released in the reverse order: the buffers, the viewport and the
+    // sub-surface before their surface.
     const Connection& connection_;
     Owned<wl_surface> surface_;
     Owned<wl_subsurface> subsurface_;
