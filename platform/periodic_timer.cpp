@@ -13,12 +13,10 @@ namespace platform {
 
 PeriodicTimer::PeriodicTimer(std::chrono::milliseconds interval)
     : interval_(interval), fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
-    if (fd_ < 0) {
+    if (!fd_.Valid()) {
         throw Error(std::string("could not create timer: ") + std::strerror(errno));
     }
 }
-
-PeriodicTimer::~PeriodicTimer() { close(fd_); }
 
 void PeriodicTimer::Arm() const {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(interval_);
@@ -27,15 +25,15 @@ void PeriodicTimer::Arm() const {
     timespec period{};
     period.tv_sec = static_cast<time_t>(seconds.count());
     period.tv_nsec = static_cast<long>(nanoseconds.count());
-    const itimerspec spec{period, period};
-    if (timerfd_settime(fd_, 0, &spec, nullptr) != 0) {
+    const itimerspec ticks{period, period};
+    if (timerfd_settime(fd_.Get(), 0, &ticks, nullptr) != 0) {
         throw Error(std::string("could not start timer: ") + std::strerror(errno));
     }
 }
 
 bool PeriodicTimer::Expired() const {
     std::uint64_t expirations = 0;
-    return read(fd_, &expirations, sizeof expirations) == sizeof expirations;
+    return read(fd_.Get(), &expirations, sizeof expirations) == sizeof expirations;
 }
 
 void TimerSlot::Attach(const PeriodicTimer& timer) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "platform/file_descriptor.h"
 #include "platform/window_system.h"
 
 namespace platform {
@@ -14,19 +15,19 @@ class PeriodicTimer {
     explicit PeriodicTimer(std::chrono::milliseconds interval);
     PeriodicTimer(const PeriodicTimer&) = delete;
     PeriodicTimer& operator=(const PeriodicTimer&) = delete;
-    ~PeriodicTimer();
+    ~PeriodicTimer() = default;
 
     // Starts the ticks, the first one interval from now.
     void Arm() const;
     // For poll, waiting to read.
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
     // Whether ticks fell due since the last call; several count as one.
     // False also when a re-arm raced the poll that woke the loop.
     bool Expired() const;
 
   private:
     std::chrono::milliseconds interval_;
-    int fd_;
+    FileDescriptor fd_;
 };
 
 // The one timer a window can have, for its event loop: it runs from when the

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 namespace bench {
 
@@ -24,27 +25,19 @@ CpuTime CpuTime::Process(pid_t pid) {
 CpuTime::CpuTime(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         // thread-self must be resolved now, on the thread meant.
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+        platform::FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd.Valid()) {
             throw std::runtime_error("cannot open " + path);
         }
-        fds_.push_back(fd);
-    }
-}
-
-CpuTime::CpuTime(CpuTime&& other) noexcept : fds_(std::move(other.fds_)) { other.fds_.clear(); }
-
-CpuTime::~CpuTime() {
-    for (const int fd : fds_) {
-        close(fd);
+        fds_.push_back(std::move(fd));
     }
 }
 
 std::uint64_t CpuTime::Nanoseconds() const {
     std::uint64_t total = 0;
-    for (const int fd : fds_) {
+    for (const platform::FileDescriptor& fd : fds_) {
         char text[128] = {};
-        const ssize_t length = pread(fd, text, sizeof text - 1, 0);
+        const ssize_t length = pread(fd.Get(), text, sizeof text - 1, 0);
         if (length > 0) {
             total += std::strtoull(text, nullptr, 10);
         }

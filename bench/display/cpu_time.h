@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "platform/file_descriptor.h"
+
 namespace bench {
 
 class CpuTime {
@@ -19,16 +21,16 @@ class CpuTime {
 
     CpuTime(const CpuTime&) = delete;
     CpuTime& operator=(const CpuTime&) = delete;
-    CpuTime(CpuTime&& other) noexcept;
+    CpuTime(CpuTime&& other) noexcept = default;
     CpuTime& operator=(CpuTime&&) = delete;
-    ~CpuTime();
+    ~CpuTime() = default;
 
     // Nanoseconds run on a CPU so far.
     std::uint64_t Nanoseconds() const;
 
   private:
     explicit CpuTime(const std::vector<std::string>& paths);
-    std::vector<int> fds_;  // one schedstat file per thread, kept open
+    std::vector<platform::FileDescriptor> fds_;  // one schedstat file per thread, kept open
 };
 
 }  // namespace bench

@@ -20,6 +20,8 @@
 #include <wayland-client.h>
 #include <xdg-shell-client-protocol.h>
 
+#include "platform/file_descriptor.h"
+
 namespace bench {
 namespace {
 
@@ -44,22 +46,6 @@ template <class T, auto Release>
 using Owned = std::unique_ptr<T, Releaser<Release>>;
 
 void Unmap(void* memory) { munmap(memory, kBufferBytes * kBuffers); }
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 void Dispatched(int result) {
     if (result < 0) {
@@ -112,7 +98,7 @@ struct MinimalWaylandFrame::Client {
     Owned<xdg_surface, xdg_surface_destroy> XdgSurface;
     Owned<xdg_toplevel, xdg_toplevel_destroy> Toplevel;
     Owned<wl_callback, wl_callback_destroy> Callback;  // asked for, not answered yet
-    Descriptor Timer{timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)};
+    platform::FileDescriptor Timer{timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)};
     bool Configured = false;
     bool Changed = false;  // since the last commit
     std::uint32_t Shade = kBlack;
@@ -183,7 +169,7 @@ MinimalWaylandFrame::Client::Client() : Display(wl_display_connect(nullptr)) {
 }
 
 void MinimalWaylandFrame::Client::MakeBuffers() {
-    const Descriptor fd(memfd_create("gravity-bench-minimal-frame", MFD_CLOEXEC));
+    const platform::FileDescriptor fd(memfd_create("gravity-bench-minimal-frame", MFD_CLOEXEC));
     const std::size_t bytes = kBufferBytes * kBuffers;
     if (fd.Get() < 0 || ftruncate(fd.Get(), static_cast<off_t>(bytes)) != 0) {
         throw std::runtime_error("cannot make the minimal frame's shared memory");
@@ -260,8 +246,8 @@ MinimalWaylandFrame::~MinimalWaylandFrame() = default;
 void MinimalWaylandFrame::Run(int frames, const std::function<void(int)>& beforeFrame) {
     Client& c = *client_;
     const int timer = c.Timer.Get();
-    const itimerspec spec{{0, kInterval.count()}, {0, kInterval.count()}};
-    timerfd_settime(timer, 0, &spec, nullptr);
+    const itimerspec ticks{{0, kInterval.count()}, {0, kInterval.count()}};
+    timerfd_settime(timer, 0, &ticks, nullptr);
     std::array<pollfd, 2> fds{
         {{wl_display_get_fd(c.Display.get()), POLLIN, 0}, {timer, POLLIN, 0}}};
     for (int frame = 0; frame <= frames;) {

@@ -37,23 +37,22 @@ MinimalXFrame::MinimalXFrame(const std::string& display)
                   gcValues);
     xcb_map_window(connection_, window_);
     xcb_flush(connection_);
-    timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timer_ < 0) {
+    timer_ = platform::FileDescriptor(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+    if (!timer_.Valid()) {
         xcb_disconnect(connection_);
         throw std::runtime_error("cannot create a timer");
     }
 }
 
 MinimalXFrame::~MinimalXFrame() {
-    close(timer_);
     xcb_disconnect(connection_);  // the server frees the window and the GC
 }
 
 void MinimalXFrame::Run(int frames, const std::function<void(int)>& beforeFrame) {
-    const itimerspec spec{{0, kInterval.count()}, {0, kInterval.count()}};
-    timerfd_settime(timer_, 0, &spec, nullptr);
+    const itimerspec ticks{{0, kInterval.count()}, {0, kInterval.count()}};
+    timerfd_settime(timer_.Get(), 0, &ticks, nullptr);
     std::array<pollfd, 2> fds{
-        {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {timer_, POLLIN, 0}}};
+        {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {timer_.Get(), POLLIN, 0}}};
     for (int frame = 0; frame <= frames;) {
         if (poll(fds.data(), fds.size(), -1) < 0) {
             continue;
@@ -65,7 +64,7 @@ void MinimalXFrame::Run(int frames, const std::function<void(int)>& beforeFrame)
         }
         std::uint64_t expirations = 0;
         if ((fds[1].revents & POLLIN) == 0 ||
-            read(timer_, &expirations, sizeof expirations) != sizeof expirations) {
+            read(timer_.Get(), &expirations, sizeof expirations) != sizeof expirations) {
             continue;
         }
         beforeFrame(frame);
@@ -77,7 +76,7 @@ void MinimalXFrame::Run(int frames, const std::function<void(int)>& beforeFrame)
         xcb_flush(connection_);
     }
     const itimerspec stop{};
-    timerfd_settime(timer_, 0, &stop, nullptr);
+    timerfd_settime(timer_.Get(), 0, &stop, nullptr);
 }
 
 }  // namespace bench

@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/file_descriptor.h"
+
 namespace bench {
 
 class MinimalXFrame {
@@ -27,7 +29,7 @@ class MinimalXFrame {
     xcb_connection_t* connection_;
     xcb_window_t window_ = XCB_NONE;
     xcb_gcontext_t gc_ = XCB_NONE;
-    int timer_ = -1;
+    platform::FileDescriptor timer_;
 };
 
 }  // namespace bench

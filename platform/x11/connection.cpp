@@ -6,6 +6,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "platform/file_descriptor.h"
 #include "platform/window_system.h"
 
 namespace platform::x11 {
@@ -32,23 +33,20 @@ const char* ConnectionProblem(int error) {
 // straight to standard error; it is caught here instead, so that the
 // program can say what happened in its own single line.
 xcb_connection_t* ConnectQuietly(const std::string& display, int& screen, std::string& refusal) {
-    int catcher[2];
-    const int saved = dup(STDERR_FILENO);
-    if (saved < 0 || pipe2(catcher, O_CLOEXEC | O_NONBLOCK) != 0) {
-        if (saved >= 0) {
-            close(saved);
-        }
+    std::array<int, 2> ends{-1, -1};
+    const FileDescriptor saved(dup(STDERR_FILENO));
+    if (!saved.Valid() || pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
         return xcb_connect(display.c_str(), &screen);
     }
-    dup2(catcher[1], STDERR_FILENO);
-    close(catcher[1]);
+    const FileDescriptor caught(ends[0]);
+    FileDescriptor catcher(ends[1]);
+    dup2(catcher.Get(), STDERR_FILENO);
+    catcher.Close();
     xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
+    dup2(saved.Get(), STDERR_FILENO);
 
     std::array<char, 512> text{};
-    const ssize_t length = read(catcher[0], text.data(), text.size());
-    close(catcher[0]);
+    const ssize_t length = read(caught.Get(), text.data(), text.size());
     for (ssize_t i = 0; i < length; ++i) {
         const char c = text[static_cast<std::size_t>(i)];
         if (c == '\n' || c == '\r') {

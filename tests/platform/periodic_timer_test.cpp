@@ -37,10 +37,10 @@ TEST(TimerSlot, RunsFromWhenTheWindowIsShown) {
 
 // Until the next tick, as the kernel counts it down.
 std::chrono::nanoseconds Remaining(const platform::PeriodicTimer& timer) {
-    itimerspec spec{};
-    EXPECT_EQ(timerfd_gettime(timer.Fd(), &spec), 0);
-    return std::chrono::seconds(spec.it_value.tv_sec) +
-           std::chrono::nanoseconds(spec.it_value.tv_nsec);
+    itimerspec setting{};
+    EXPECT_EQ(timerfd_gettime(timer.Fd(), &setting), 0);
+    return std::chrono::seconds(setting.it_value.tv_sec) +
+           std::chrono::nanoseconds(setting.it_value.tv_nsec);
 }
 
 // A resize after the window was shown starts it again; the ticks keep their

@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/file_descriptor.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {
@@ -22,22 +23,6 @@ constexpr std::int64_t kShmLimit = std::numeric_limits<std::int32_t>::max();
 
 void Released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->Busy = false; }
 constexpr wl_buffer_listener kBufferListener{Released};
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -68,10 +53,10 @@ Size FittingSize(int width, int height) {
 Owned<wl_buffer> TransparentPixel(const Connection& connection) {
     const FileDescriptor fd(memfd_create("gravity-input", MFD_CLOEXEC));
     // A new file reads as zeros: a pixel of no colour, wholly transparent.
-    if (fd.get() < 0 || ftruncate(fd.get(), kBytesPerPixel) != 0) {
+    if (fd.Get() < 0 || ftruncate(fd.Get(), kBytesPerPixel) != 0) {
         throw Error(std::string("could not make a buffer of one pixel: ") + std::strerror(errno));
     }
-    const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection.Shm(), fd.get(), kBytesPerPixel));
+    const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection.Shm(), fd.Get(), kBytesPerPixel));
     return Owned<wl_buffer>(
         wl_shm_pool_create_buffer(pool.get(), 0, 1, 1, kBytesPerPixel, WL_SHM_FORMAT_ARGB8888));
 }
@@ -174,27 +159,27 @@ std::unique_ptr<Buffer> BufferPool::Make(int width, int height) const {
         return Error(failed + call + ": " + std::strerror(errno));
     };
     const FileDescriptor fd(memfd_create("gravity-window", MFD_CLOEXEC));
-    if (fd.get() < 0) {
+    if (fd.Get() < 0) {
         throw fail("memfd_create");
     }
-    if (ftruncate(fd.get(), static_cast<off_t>(buffer->Bytes)) != 0) {
+    if (ftruncate(fd.Get(), static_cast<off_t>(buffer->Bytes)) != 0) {
         throw fail("ftruncate");
     }
     // The memory is taken now, so that a system short of it says so here
     // rather than with SIGBUS on the first write to a page it cannot give.
-    if (const int error = posix_fallocate(fd.get(), 0, static_cast<off_t>(buffer->Bytes));
+    if (const int error = posix_fallocate(fd.Get(), 0, static_cast<off_t>(buffer->Bytes));
         error != 0) {
         errno = error;
         throw fail("posix_fallocate");
     }
-    void* memory = mmap(nullptr, buffer->Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    void* memory = mmap(nullptr, buffer->Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
     if (memory == MAP_FAILED) {
         throw fail("mmap");
     }
     buffer->Memory = memory;
     buffer->Pixels = {static_cast<std::uint32_t*>(memory), width, height, width};
     buffer->Missed.Add(buffer->Pixels.Bounds(), buffer->Pixels.Bounds());  // never painted
-    const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection_.Shm(), fd.get(), layout->Bytes));
+    const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection_.Shm(), fd.Get(), layout->Bytes));
     buffer->Proxy.reset(wl_shm_pool_create_buffer(pool.get(), 0, width, height, layout->Stride,
                                                   WL_SHM_FORMAT_XRGB8888));
     wl_buffer_add_listener(buffer->Proxy.get(), &kBufferListener, buffer.get());
