@@ -221,20 +221,20 @@ void WaylandWindow::Repaint() {
 
 // ---- What the pointer asks ---------------------------------------------------
 
-void WaylandWindow::Move(Seat& seat, std::uint32_t serial) {
+void WaylandWindow::Move(Seat& seat, std::uint32_t serial) noexcept {
     toplevel_.Move(seat.Proxy.get(), serial);
 }
 
-void WaylandWindow::Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) {
+void WaylandWindow::Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) noexcept {
     toplevel_.Resize(seat.Proxy.get(), serial, edge);
 }
 
-void WaylandWindow::ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) {
+void WaylandWindow::ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) noexcept {
     toplevel_.ShowMenu(seat.Proxy.get(), serial, static_cast<int>(x) - layout_.Content.X,
                        static_cast<int>(y) - layout_.Content.Y);
 }
 
-void WaylandWindow::ToggleMaximised() {
+void WaylandWindow::ToggleMaximised() noexcept {
     toplevel_.SetMaximised(!(configuration_ && configuration_->Maximised));
 }
 

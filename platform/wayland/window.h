@@ -11,8 +11,13 @@
 // the compositor does not show gets no answer and commits nothing. A
 // configure is acknowledged and committed at once, drawn or not.
 //
-// The libwayland callbacks only take note; the program's handlers run from
-// the loop's steps, so that nothing they throw crosses the C library.
+// The libwayland callbacks take note, and the program's handlers run from
+// the loop's steps, so that nothing they throw crosses the C library. The
+// pointer's callbacks act at once instead: a press asks the compositor to
+// move, resize or show the window menu while the button is still held, with
+// the press's serial; a button released minimises, maximises or closes (a
+// close only stops the loop); entering sets the cursor, loading the theme
+// from disk the first time. They send requests and throw nothing (noexcept).
 #pragma once
 
 #include <cstdint>
@@ -66,12 +71,12 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     void Flush() override { connection_->Flush(); }
 
     // What the pointer asks of the window.
-    void Move(Seat& seat, std::uint32_t serial) override;
-    void Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) override;
-    void ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) override;
-    void Minimise() override { toplevel_.Minimise(); }
-    void ToggleMaximised() override;
-    void CloseWindow() override { Close(); }
+    void Move(Seat& seat, std::uint32_t serial) noexcept override;
+    void Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) noexcept override;
+    void ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) noexcept override;
+    void Minimise() noexcept override { toplevel_.Minimise(); }
+    void ToggleMaximised() noexcept override;
+    void CloseWindow() noexcept override { Close(); }
 
     // The layout for the newest configure at the current scale, and the
     // decorations placed by it.

@@ -13,7 +13,7 @@ constexpr std::uint32_t kSeatVersion = 5;
 PointerHandler* HandlerOf(void* data) { return static_cast<Seat*>(data)->Owner->Handler(); }
 
 void Enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
-           wl_fixed_t y) {
+           wl_fixed_t y) noexcept {
     auto* seat = static_cast<Seat*>(data);
     seat->Focus = surface;
     seat->EnterSerial = serial;
@@ -21,21 +21,21 @@ void Enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, w
         handler->Entered(*seat, wl_fixed_to_double(x), wl_fixed_to_double(y));
     }
 }
-void Leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+void Leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) noexcept {
     auto* seat = static_cast<Seat*>(data);
     if (PointerHandler* handler = HandlerOf(data)) {
         handler->Left(*seat);
     }
     seat->Focus = nullptr;
 }
-void Motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+void Motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) noexcept {
     auto* seat = static_cast<Seat*>(data);
     if (PointerHandler* handler = HandlerOf(data); handler != nullptr && seat->Focus != nullptr) {
         handler->Moved(*seat, wl_fixed_to_double(x), wl_fixed_to_double(y));
     }
 }
 void Button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
-            std::uint32_t state) {
+            std::uint32_t state) noexcept {
     auto* seat = static_cast<Seat*>(data);
     if (PointerHandler* handler = HandlerOf(data); handler != nullptr && seat->Focus != nullptr) {
         handler->Clicked(*seat, serial, time, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
@@ -51,7 +51,7 @@ void AxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 constexpr wl_pointer_listener kPointerListener{
     Enter, Leave, Motion, Button, Axis, Frame, AxisSource, AxisStop, AxisDiscrete, AxisValue120};
 
-void Capabilities(void* data, wl_seat* proxy, std::uint32_t capabilities) {
+void Capabilities(void* data, wl_seat* proxy, std::uint32_t capabilities) noexcept {
     auto* seat = static_cast<Seat*>(data);
     const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     if (pointer && !seat->Pointer) {

@@ -29,15 +29,16 @@ struct Seat {
 };
 
 // What a pointer's events mean to the window. Positions are in the focused
-// surface's coordinates, logical pixels.
+// surface's coordinates, logical pixels. Called from libwayland's
+// callbacks, as the events are dispatched: nothing may throw through them.
 class PointerHandler {
   public:
-    virtual void Entered(Seat& seat, double x, double y) = 0;
-    virtual void Left(Seat& seat) = 0;
-    virtual void Moved(Seat& seat, double x, double y) = 0;
+    virtual void Entered(Seat& seat, double x, double y) noexcept = 0;
+    virtual void Left(Seat& seat) noexcept = 0;
+    virtual void Moved(Seat& seat, double x, double y) noexcept = 0;
     // A button (the kernel's code, BTN_LEFT and so on) pressed or released.
     virtual void Clicked(Seat& seat, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
-                         bool pressed) = 0;
+                         bool pressed) noexcept = 0;
 
   protected:
     ~PointerHandler() = default;

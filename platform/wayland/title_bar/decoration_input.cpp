@@ -37,51 +37,35 @@ void DecorationInput::PointAt(Seat& seat, double x, double y) {
                      cursorScale_);
 }
 
-void DecorationInput::Entered(Seat& seat, double x, double y) { PointAt(seat, x, y); }
+void DecorationInput::Entered(Seat& seat, double x, double y) noexcept { PointAt(seat, x, y); }
 
-void DecorationInput::Left(Seat&) {
+void DecorationInput::Left(Seat&) noexcept {
     hovered_ = Part::Nothing;
     pressed_ = Part::Nothing;
 }
 
-void DecorationInput::Moved(Seat& seat, double x, double y) { PointAt(seat, x, y); }
+void DecorationInput::Moved(Seat& seat, double x, double y) noexcept { PointAt(seat, x, y); }
+
+bool DecorationInput::OnWindow(const wl_surface* surface) const {
+    return surface != nullptr && (surface == content_ || surface == bar_ || surface == border_);
+}
 
 void DecorationInput::Clicked(Seat& seat, std::uint32_t serial, std::uint32_t time,
-                              std::uint32_t button, bool pressed) {
-    if (seat.Focus == nullptr ||
-        (seat.Focus != content_ && seat.Focus != bar_ && seat.Focus != border_)) {
+                              std::uint32_t button, bool pressed) noexcept {
+    if (!OnWindow(seat.Focus)) {
         return;
     }
     const Part part = layout_.At(x_, y_);
-    if (button == BTN_RIGHT) {
-        if (pressed && part == Part::Title) {
-            actions_.ShowMenu(seat, serial, x_, y_);
-        }
-        return;
+    if (button == BTN_RIGHT && pressed && part == Part::Title) {
+        actions_.ShowMenu(seat, serial, x_, y_);
+    } else if (button == BTN_LEFT && pressed) {
+        Pressed(seat, serial, time, part);
+    } else if (button == BTN_LEFT) {
+        Released(part);
     }
-    if (button != BTN_LEFT) {
-        return;
-    }
-    if (!pressed) {
-        const Part was = std::exchange(pressed_, Part::Nothing);
-        if (part != was) {
-            return;  // let go elsewhere: the press is undone
-        }
-        switch (part) {
-            case Part::Minimise:
-                actions_.Minimise();
-                break;
-            case Part::Maximise:
-                actions_.ToggleMaximised();
-                break;
-            case Part::Close:
-                actions_.CloseWindow();
-                break;
-            default:
-                break;
-        }
-        return;
-    }
+}
+
+void DecorationInput::Pressed(Seat& seat, std::uint32_t serial, std::uint32_t time, Part part) {
     const bool doubleClick = doubleClick_.Press(part, time);
     switch (part) {
         case Part::Title:
@@ -100,6 +84,26 @@ void DecorationInput::Clicked(Seat& seat, std::uint32_t serial, std::uint32_t ti
             if (EdgeOf(part) != ResizeEdge::None) {
                 actions_.Resize(seat, serial, EdgeOf(part));
             }
+            break;
+    }
+}
+
+void DecorationInput::Released(Part part) {
+    const Part was = std::exchange(pressed_, Part::Nothing);
+    if (part != was) {
+        return;  // let go elsewhere: the press is undone
+    }
+    switch (part) {
+        case Part::Minimise:
+            actions_.Minimise();
+            break;
+        case Part::Maximise:
+            actions_.ToggleMaximised();
+            break;
+        case Part::Close:
+            actions_.CloseWindow();
+            break;
+        default:
             break;
     }
 }

@@ -20,15 +20,16 @@
 namespace platform::wayland {
 
 // What the pointer may ask of the window; positions in the window's
-// coordinates (see decoration_layout.h).
+// coordinates (see decoration_layout.h). Asked from libwayland's callbacks:
+// they throw nothing.
 class WindowActions {
   public:
-    virtual void Move(Seat& seat, std::uint32_t serial) = 0;
-    virtual void Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) = 0;
-    virtual void ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) = 0;
-    virtual void Minimise() = 0;
-    virtual void ToggleMaximised() = 0;
-    virtual void CloseWindow() = 0;
+    virtual void Move(Seat& seat, std::uint32_t serial) noexcept = 0;
+    virtual void Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) noexcept = 0;
+    virtual void ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) noexcept = 0;
+    virtual void Minimise() noexcept = 0;
+    virtual void ToggleMaximised() noexcept = 0;
+    virtual void CloseWindow() noexcept = 0;
 
   protected:
     ~WindowActions() = default;
@@ -50,15 +51,22 @@ class DecorationInput final : public PointerHandler {
     Part Hovered() const { return hovered_; }
 
   private:
-    void Entered(Seat& seat, double x, double y) override;
-    void Left(Seat& seat) override;
-    void Moved(Seat& seat, double x, double y) override;
+    void Entered(Seat& seat, double x, double y) noexcept override;
+    void Left(Seat& seat) noexcept override;
+    void Moved(Seat& seat, double x, double y) noexcept override;
     void Clicked(Seat& seat, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
-                 bool pressed) override;
+                 bool pressed) noexcept override;
 
     // Takes the position on the seat's focused surface as the window's and
     // shows the cursor of the part there.
     void PointAt(Seat& seat, double x, double y);
+    // Whether the surface is one of the window's.
+    bool OnWindow(const wl_surface* surface) const;
+    // The primary button over a part: pressed on the title it moves the
+    // window (twice, it toggles maximised), on the band it resizes; a
+    // button of the bar acts when let go over the button it was pressed on.
+    void Pressed(Seat& seat, std::uint32_t serial, std::uint32_t time, Part part);
+    void Released(Part part);
 
     CursorTheme theme_;
     WindowActions& actions_;
