@@ -93,19 +93,29 @@ void TiledImage::Resize(int width, int height, std::uint32_t background) {
     const Rect kept = Bounds().Intersect({0, 0, width, height});
     const bool recoloured = background != background_;
     if (recoloured) {
-        // What showed the old background keeps it: the places of the kept
-        // part that have no tile get one, of the old colour.
-        pool_.clear();
-        for (int y = 0; y < kept.Bottom(); y += kTileSide) {
-            for (int x = 0; x < kept.Right(); x += kTileSide) {
-                Slot& slot = SlotAt(x, y);
-                if (!slot) {
-                    slot = Take();
-                }
+        KeepOldBackground(kept);
+    }
+    Regrid(width, height);
+    background_ = background;
+    const std::size_t stored = ClearOutside(kept, recoloured);
+    KeepPoolFor(stored);
+}
+
+// What showed the old background keeps it: the places of the kept part
+// that have no tile get one, of the old colour.
+void TiledImage::KeepOldBackground(const Rect& kept) {
+    pool_.clear();
+    for (int y = 0; y < kept.Bottom(); y += kTileSide) {
+        for (int x = 0; x < kept.Right(); x += kTileSide) {
+            Slot& slot = SlotAt(x, y);
+            if (!slot) {
+                slot = Take();
             }
         }
     }
+}
 
+void TiledImage::Regrid(int width, int height) {
     const int columns = TilesFor(width);
     const int rows = TilesFor(height);
     std::vector<Slot> tiles(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
@@ -119,10 +129,11 @@ void TiledImage::Resize(int width, int height, std::uint32_t background) {
     height_ = height;
     columns_ = columns;
     rows_ = rows;
-    background_ = background;
+}
 
-    // A kept tile that reaches past the kept part (or all of them, in a new
-    // colour) is cleared outside it and its ink counted again.
+// A kept tile that reaches past the kept part (or all of them, in a new
+// colour) is cleared outside it and its ink counted again.
+std::size_t TiledImage::ClearOutside(const Rect& kept, bool recoloured) {
     std::size_t stored = 0;
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {
@@ -133,22 +144,29 @@ void TiledImage::Resize(int width, int height, std::uint32_t background) {
             const Rect place{column << kTileShift, row << kTileShift, kTileSide, kTileSide};
             const Rect inside = place.Intersect(kept);
             if (recoloured || inside != place) {
-                for (int y = place.Y; y < place.Bottom(); ++y) {
-                    for (int x = place.X; x < place.Right(); ++x) {
-                        if (!inside.Contains({x, y, 1, 1})) {
-                            slot->Pixels[InTile(x, y)] = background_;
-                        }
-                    }
-                }
-                slot->Ink = static_cast<int>(
-                    std::count_if(slot->Pixels.begin(), slot->Pixels.end(),
-                                  [&](std::uint32_t p) { return p != background_; }));
+                ClearTileOutside(*slot, place, inside);
             }
             stored += slot->Ink > 0 ? 1U : 0U;
         }
     }
-    // The pool keeps what the places without ink could use, in a vector
-    // with room for all of them.
+    return stored;
+}
+
+void TiledImage::ClearTileOutside(Tile& tile, const Rect& place, const Rect& inside) const {
+    for (int y = place.Y; y < place.Bottom(); ++y) {
+        for (int x = place.X; x < place.Right(); ++x) {
+            if (!inside.Contains({x, y, 1, 1})) {
+                tile.Pixels[InTile(x, y)] = background_;
+            }
+        }
+    }
+    tile.Ink = static_cast<int>(std::count_if(tile.Pixels.begin(), tile.Pixels.end(),
+                                              [&](std::uint32_t p) { return p != background_; }));
+}
+
+// The pool keeps what the places without ink could use, in a vector with
+// room for all of them, and takes the tiles without ink.
+void TiledImage::KeepPoolFor(std::size_t stored) {
     std::vector<Slot> pool;
     pool.reserve(tiles_.size());
     const std::size_t keep = std::min(pool_.size(), tiles_.size() - stored);

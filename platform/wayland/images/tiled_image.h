@@ -77,6 +77,14 @@ class TiledImage {
     Slot Take();
     void GiveBack(Slot& slot);
     void GiveBackBlankTiles(Rect area);
+    // The steps of Resize: tiles for the kept part in the old background,
+    // the places of the new size, the tiles cleared beyond the kept part
+    // (the tiles with ink counted), and the pool for what is left.
+    void KeepOldBackground(const Rect& kept);
+    void Regrid(int width, int height);
+    std::size_t ClearOutside(const Rect& kept, bool recoloured);
+    void ClearTileOutside(Tile& tile, const Rect& place, const Rect& inside) const;
+    void KeepPoolFor(std::size_t stored);
 
     int width_ = 0, height_ = 0;
     int columns_ = 0, rows_ = 0;
