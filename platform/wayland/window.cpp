@@ -189,34 +189,47 @@ void WaylandWindow::Repaint() {
     if (!acknowledge && !pacer_.Due()) {
         return;
     }
-    Composer::Result content = Composer::Result::Nothing;
-    try {
-        content = composer_.Compose(layout_.Content.Size(), scale_.Whole());
-    } catch (const Error&) {
-        if (!ShrinkToDesign()) {
-            throw;
-        }
+    const std::optional<Composer::Result> content = ComposeContent();
+    if (!content) {
         return;  // laid out again, smaller, in the next frame
     }
-    if (acknowledge && content == Composer::Result::NoBuffer) {
+    if (acknowledge && *content == Composer::Result::NoBuffer) {
         return;  // the configure waits for a buffer of its size
     }
     if (acknowledge) {
         toplevel_.Acknowledge(*unacknowledged_, OnContent(layout_.Geometry, layout_));
         unacknowledged_.reset();
     }
-    bool bar = false;
-    if (bar_) {
-        bar_->SetCaption(Caption());
-        bar_->SetLook({.Active = configuration_->Activated,
-                       .Maximised = configuration_->Maximised,
-                       .Hovered = input_.Hovered()});
-        bar = bar_->Paint();
-    }
-    if (acknowledge || bar || content == Composer::Result::Attached) {
+    const bool bar = PaintBar();
+    if (acknowledge || bar || *content == Composer::Result::Attached) {
         pacer_.AskWith(surface_.get());
         wl_surface_commit(surface_.get());
     }
+}
+
+// Nothing when no buffer could be made at the size laid out and the window
+// is to be laid out again, smaller.
+std::optional<Composer::Result> WaylandWindow::ComposeContent() {
+    try {
+        return composer_.Compose(layout_.Content.Size(), scale_.Whole());
+    } catch (const Error&) {
+        if (!ShrinkToDesign()) {
+            throw;
+        }
+        return std::nullopt;
+    }
+}
+
+// The bar with the newest caption and look; false when it committed nothing.
+bool WaylandWindow::PaintBar() {
+    if (!bar_) {
+        return false;
+    }
+    bar_->SetCaption(Caption());
+    bar_->SetLook({.Active = configuration_->Activated,
+                   .Maximised = configuration_->Maximised,
+                   .Hovered = input_.Hovered()});
+    return bar_->Paint();
 }
 
 // ---- What the pointer asks ---------------------------------------------------

@@ -87,6 +87,10 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     // the designed size, which the next layout then keeps to.
     bool ShrinkToDesign();
 
+    // The steps of a repaint: the content composed, the bar painted.
+    std::optional<Composer::Result> ComposeContent();
+    bool PaintBar();
+
     // Released in the reverse order: the pointer's handler unhooked first,
     // the surface's roles and sub-surfaces before the surface, and a round
     // trip for their requests before the buffers and the connection go.
