@@ -14,6 +14,10 @@
 #include "platform/window_system.h"
 #include "platform/x11/pixel_format.h"
 
+namespace testsupport {
+struct Inspection;
+}
+
 namespace platform::x11 {
 
 class Colours {
@@ -33,11 +37,12 @@ class Colours {
     // stands in.
     std::uint32_t Pixel(Rgb colour);
 
+  private:
+    friend struct testsupport::Inspection;
+
     // The colours of pixels read back from the server; through the colormap
     // it is asked, once for all of them.
     std::vector<Rgb> Decode(std::span<const std::uint32_t> pixels) const;
-
-  private:
     std::uint32_t Nearest(Rgb colour) const;
 
     xcb_connection_t* connection_;

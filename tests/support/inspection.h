@@ -63,6 +63,11 @@ struct Inspection {
     static const auto& Server(const Primitives& primitives) {
         return primitives.connection_;
     }
+    // Of x11::Colours: the colours of pixels read back from the server.
+    template <class Colours, class Pixels>
+    static auto Decode(const Colours& colours, const Pixels& pixels) {
+        return colours.Decode(pixels);
+    }
     // Of a WaylandWindow: the buffer it handed to the compositor last, if any.
     template <class Window>
     static const auto* LatestBuffer(const Window& window) {

@@ -77,7 +77,7 @@ Image ReadImage(xcb_connection_t* connection, xcb_drawable_t drawable, int width
     }
     image.Width = width;
     image.Height = height;
-    image.Pixels = colours.Decode(values);
+    image.Pixels = Inspection::Decode(colours, values);
     return image;
 }
 
