@@ -50,9 +50,9 @@ void InkRecords::Remember(const Circle& shape, bool inBackground) {
     shapes_.push_back(shape);
 }
 
-void InkRecords::KeepWithin(int imageWidth, int imageHeight) {
-    const Rect image{0, 0, imageWidth, imageHeight};
-    std::erase_if(shapes_, [&](const Circle& c) { return c.Bounds().Intersect(image).Empty(); });
+void InkRecords::KeepWithin(Size image) {
+    const Rect bounds{0, 0, image.W, image.H};
+    std::erase_if(shapes_, [&](const Circle& c) { return c.Bounds().Intersect(bounds).Empty(); });
 }
 
 }  // namespace platform

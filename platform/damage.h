@@ -53,7 +53,7 @@ class InkRecords {
     }
     // Shapes cut off whole by an image of this size are gone; kept, their
     // records would pile up until the surface counted as different everywhere.
-    void KeepWithin(int imageWidth, int imageHeight);
+    void KeepWithin(Size image);
 
     bool Unknown() const { return unknown_; }
     std::span<const Circle> Shapes() const { return shapes_; }

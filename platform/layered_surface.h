@@ -50,7 +50,7 @@ class ImageSurface final : public Surface {
             return;
         }
         const std::optional<Circle> circle =
-            PlaceCircle(x, y, radius, layer_.ImageWidth, layer_.ImageHeight);
+            PlaceCircle(x, y, radius, layer_.ImageSize.W, layer_.ImageSize.H);
         if (!circle) {
             return;
         }
@@ -64,7 +64,7 @@ class ImageSurface final : public Surface {
     // The image follows the inner size; work only when that size changed.
     void ResizeImage() {
         const Size wanted = layer_.WantedImageSize();
-        if (wanted.W == layer_.ImageWidth && wanted.H == layer_.ImageHeight) {
+        if (wanted == layer_.ImageSize) {
             return;
         }
         if (layer_.Picture.Resize(wanted, layer_.Background)) {

@@ -67,9 +67,8 @@ void Layer::ImageResized(Size size) {
     if (!HasImage()) {
         Ink.Clear();
     }
-    ImageWidth = size.W;
-    ImageHeight = size.H;
-    Ink.KeepWithin(size.W, size.H);
+    ImageSize = size;
+    Ink.KeepWithin(size);
 }
 
 Rect Layer::OnWindow(const Circle& c) const {

@@ -41,7 +41,7 @@ struct Layer {
     Rgb Background;
     BorderStyle Border;
     bool Visible;
-    int ImageWidth = 0, ImageHeight = 0;
+    Size ImageSize{};
     InkRecords Ink{};
 
     int BorderWidth() const { return Border == BorderStyle::Sunken ? kBorderPixels : 0; }
@@ -51,8 +51,8 @@ struct Layer {
         return {Bounds.X + BorderWidth(), Bounds.Y + BorderWidth(), InnerWidth(), InnerHeight()};
     }
     // The part of the inner area that has an image behind it.
-    Rect Imaged() const { return {Inner().X, Inner().Y, ImageWidth, ImageHeight}; }
-    bool HasImage() const { return ImageWidth > 0 && ImageHeight > 0; }
+    Rect Imaged() const { return {Inner().X, Inner().Y, ImageSize.W, ImageSize.H}; }
+    bool HasImage() const { return ImageSize.W > 0 && ImageSize.H > 0; }
     // The size the image follows: the inner size, up to kMaxImageSide a side.
     Size WantedImageSize() const {
         return {std::min(InnerWidth(), kMaxImageSide), std::min(InnerHeight(), kMaxImageSide)};

@@ -105,7 +105,8 @@ void Primitives::Copy(xcb_drawable_t from, xcb_drawable_t to, int fromX, int fro
                   static_cast<std::uint16_t>(toRect.H));
 }
 
-PixmapHandle Primitives::NewPixmap(int width, int height) {
+PixmapHandle Primitives::NewPixmap(Size size) {
+    const auto [width, height] = size;
     SendArcs();
     xcb_connection_t* c = connection_.Get();
     const xcb_pixmap_t pixmap = xcb_generate_id(c);

@@ -39,7 +39,7 @@ class Primitives {
     // it (BadAlloc), which is said once on stderr, the first time: a server
     // short of memory may have room for it later. Throws Error naming the
     // size and the error on any other failure.
-    PixmapHandle NewPixmap(int width, int height);
+    PixmapHandle NewPixmap(Size size);
     // The circles held back. Needed before a drawable is read or freed, and
     // before a flush.
     void SendArcs() noexcept;

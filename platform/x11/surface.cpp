@@ -11,7 +11,7 @@ bool PixmapImage::Resize(Size size, Rgb background) {
     primitives_.SendArcs();
     PixmapHandle pixmap;
     if (width > 0 && height > 0) {
-        pixmap = primitives_.NewPixmap(width, height);
+        pixmap = primitives_.NewPixmap(size);
         if (pixmap.Get() == XCB_NONE) {
             return false;
         }

@@ -127,7 +127,7 @@ TEST(InkRecords, ShapesCutOffWholeByASmallerImageAreForgotten) {
     for (const Case& c : cases) {
         InkRecords ink;
         ink.Remember(c.shape, false);
-        ink.KeepWithin(50, 50);
+        ink.KeepWithin({50, 50});
         EXPECT_EQ(ink.Shapes().size(), c.kept ? 1U : 0U)
             << c.shape.Left << "," << c.shape.Top << " diameter " << c.shape.Diameter;
     }

@@ -47,8 +47,8 @@ TEST(ImageSurfaceTest, KeepsItsImageWhenThereIsNoRoomForALargerOne) {
     EXPECT_EQ(surface.InnerHeight(), 200);
     EXPECT_EQ(layer.Picture.Width, 80);
     EXPECT_EQ(layer.Picture.Height, 60);
-    EXPECT_EQ(layer.ImageWidth, 80);
-    EXPECT_EQ(layer.ImageHeight, 60);
+    EXPECT_EQ(layer.ImageSize.W, 80);
+    EXPECT_EQ(layer.ImageSize.H, 60);
     // Only what falls on the image is drawn.
     surface.DrawCircle(40, 30, 10, platform::kWhite);
     surface.DrawCircle(250, 150, 10, platform::kWhite);
@@ -56,8 +56,8 @@ TEST(ImageSurfaceTest, KeepsItsImageWhenThereIsNoRoomForALargerOne) {
 
     surface.SetBounds(0, 0, 94, 94);
     EXPECT_EQ(layer.Picture.Width, 90);
-    EXPECT_EQ(layer.ImageWidth, 90);
-    EXPECT_EQ(layer.ImageHeight, 90);
+    EXPECT_EQ(layer.ImageSize.W, 90);
+    EXPECT_EQ(layer.ImageSize.H, 90);
 }
 
 }  // namespace

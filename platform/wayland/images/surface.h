@@ -15,7 +15,7 @@ namespace platform::wayland {
 class SurfaceImage {
   public:
     bool Resize(Size size, Rgb background) {
-        tiles_.Resize(size.W, size.H, Encode(background));
+        tiles_.Resize(size, Encode(background));
         return true;
     }
     void Draw(const Circle& circle, Rgb colour) { tiles_.DrawCircle(circle, Encode(colour)); }

@@ -84,9 +84,9 @@ void TiledImage::DrawCircle(const Circle& c, std::uint32_t pixel) {
 
 // Pixels of a tile that lie outside the image hold the background, so that
 // they never count as ink and a tile that grows into the image is right.
-void TiledImage::Resize(int width, int height, std::uint32_t background) {
-    width = std::max(0, width);
-    height = std::max(0, height);
+void TiledImage::Resize(Size size, std::uint32_t background) {
+    const int width = std::max(0, size.W);
+    const int height = std::max(0, size.H);
     if (width == width_ && height == height_) {
         return;
     }

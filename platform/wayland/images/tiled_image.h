@@ -40,7 +40,7 @@ class TiledImage {
     // A new size; what the image showed stays at the same coordinates, and
     // what is new holds the background. Tiles left outside go, and the pool
     // keeps no more tiles than the new size could use.
-    void Resize(int width, int height, std::uint32_t background);
+    void Resize(Size size, std::uint32_t background);
     // Clipped to the image.
     void DrawCircle(const Circle& c, std::uint32_t pixel);
     // The pixels at (fromX, fromY) onwards into the rectangle to of target,

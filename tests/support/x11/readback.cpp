@@ -118,7 +118,7 @@ Image CaptureInner(const platform::x11::X11Surface& surface) {
     const platform::x11::PixmapImage& image = layer.Picture;
     platform::x11::Primitives& drawing = Inspection::Drawing(image);
     drawing.SendArcs();
-    return Read(Inspection::Server(drawing), image.Pixmap(), layer.ImageWidth, layer.ImageHeight);
+    return Read(Inspection::Server(drawing), image.Pixmap(), layer.ImageSize.W, layer.ImageSize.H);
 }
 
 void RoundTrip(const platform::x11::X11Window& window) {

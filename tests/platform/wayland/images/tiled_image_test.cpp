@@ -51,7 +51,7 @@ struct Case {
 
 void Apply(const Step& step, TiledImage& tiled, PixelImage& flat) {
     if (const auto* size = std::get_if<Size>(&step)) {
-        tiled.Resize(size->Width, size->Height, size->Background);
+        tiled.Resize({size->Width, size->Height}, size->Background);
         flat.Resize(size->Width, size->Height, size->Background);
     } else if (const auto* draw = std::get_if<Draw>(&step)) {
         tiled.DrawCircle(draw->Shape, draw->Pixel);
