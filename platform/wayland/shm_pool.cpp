@@ -65,6 +65,12 @@ std::pair<int, int> FittingSize(int width, int height) {
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
+int FittingWidth(int width, int height) {
+    const std::int64_t rows = std::max(1, height);
+    return static_cast<int>(
+        std::clamp<std::int64_t>(width, 0, kShmLimit / (rows * kBytesPerPixel)));
+}
+
 Owned<wl_buffer> TransparentPixel(const Connection& connection) {
     const FileDescriptor fd(memfd_create("gravity-input", MFD_CLOEXEC));
     // A new file reads as zeros: a pixel of no colour, wholly transparent.

@@ -49,8 +49,8 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
       input_(*connection_, *this),
       restored_(Restored(design)) {
     scale_.emplace(*connection_, surface_.get());
-    composer_.emplace(*connection_, surface_.get(), buffers_, Stack(), scale_->Fractional(),
-                      scale_->Whole());
+    composer_.emplace(*connection_, surface_.get(), buffers_, Stack(), scale_->Viewported(),
+                      scale_->Current());
     toplevel_.emplace(*connection_, surface_.get());
     input_.SetSurfaces(surface_.get(), nullptr, nullptr);
     connection_->Pointers().Handle(&input_);
@@ -94,12 +94,15 @@ DecorationLayout WaylandWindow::Chosen(bool own, WindowState state) const {
 
 // A client area whose buffer wl_shm cannot take (a floating window
 // configured larger than any screen), or larger than the cap, is made as
-// large as it can be: a window may be smaller than a configure asks.
+// large as it can be: a window may be smaller than a configure asks. The
+// program's bar is as wide as the content and cannot lose rows, so it sets
+// the widest the two can be.
 DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
                                        WindowState state) const {
     const int width = scale_->Device(layout.Content.W);
     const int height = scale_->Device(layout.Content.H);
-    auto [fitW, fitH] = FittingSize(width, height);
+    const int widest = layout.HasBar ? FittingWidth(width, scale_->Device(layout.Bar.H)) : width;
+    auto [fitW, fitH] = FittingSize(widest, height);
     if (cap_) {
         fitW = std::min(fitW, cap_->first);
         fitH = std::min(fitH, cap_->second);
@@ -135,12 +138,12 @@ void WaylandWindow::LayOut() {
         floating_ = {layout_.Geometry.W, layout_.Geometry.H};
     }
     if (own && !bar_) {
-        bar_.emplace(*connection_, surface_.get(), scale_->Fractional());
+        bar_.emplace(*connection_, surface_.get(), scale_->Viewported());
         border_.emplace(*connection_, surface_.get());
         input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());
     }
     if (bar_) {
-        bar_->Place(layout_, scale_->Current(), scale_->Whole());
+        bar_->Place(layout_, scale_->Current(), scale_->Viewported());
         border_->Place(layout_);
     }
     const auto [minimumW, minimumH] = own ? MinimumSizeWithBar() : std::pair(0, 0);
@@ -203,7 +206,8 @@ void WaylandWindow::Repaint() {
     }
     Composer::Result content = Composer::Result::Nothing;
     try {
-        content = composer_->Compose({layout_.Content.W, layout_.Content.H}, scale_->Whole());
+        content = composer_->Compose({layout_.Content.W, layout_.Content.H}, scale_->Current(),
+                                     scale_->Viewported());
     } catch (const Error&) {
         if (!ShrinkToDesign()) {
             throw;
