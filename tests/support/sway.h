@@ -43,7 +43,7 @@ class Sway {
     struct Options {
         int Width = 1280;
         int Height = 800;
-        int Scale = 1;
+        double Scale = 1;  // fractional too: sway then tells clients the next whole one
     };
     Sway() : Sway(Options{}) {}
     explicit Sway(Options options);
