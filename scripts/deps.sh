@@ -20,7 +20,8 @@ package=(dpkg-dev file)  # cpack -G DEB: dpkg-shlibdeps, and file to find the bi
 check=(libgtest-dev libgmock-dev libxcb-xtest0-dev libxcb-image0-dev libxau-dev locales)
 test=("${check[@]}" libbenchmark-dev xvfb openbox locales binutils git
       clang clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file lintian
-      g++-aarch64-linux-gnu libxml2-utils weston imagemagick sway grim strace "${run[@]}")
+      g++-aarch64-linux-gnu libxml2-utils weston imagemagick sway grim strace kwin-wayland
+      dbus-daemon "${run[@]}")
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;

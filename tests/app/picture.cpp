@@ -77,6 +77,19 @@ Ink InkInside(const testsupport::Image& image, InkLevel level) {
     return ink;
 }
 
+int Specks(const Ink& ink, int width, int height) {
+    constexpr int kSmallestBody = 6;
+    const auto cutOff = [&](const Rectangle& r) {
+        return r.Left <= kBorder || r.Top <= kBorder || r.Right >= width - kBorder ||
+               r.Bottom >= height - kBorder;
+    };
+    return static_cast<int>(
+        std::count_if(ink.BlobBounds.begin(), ink.BlobBounds.end(), [&](const Rectangle& r) {
+            return !cutOff(r) &&
+                   (r.Right - r.Left < kSmallestBody || r.Bottom - r.Top < kSmallestBody);
+        }));
+}
+
 std::string MovedBlob(const Ink& a, const Ink& b, int distance) {
     const auto near = [&](const Rectangle& r, const Rectangle& s) {
         return r.Left - distance < s.Right && s.Left < r.Right + distance &&

@@ -37,6 +37,11 @@ enum class InkLevel { White, Lit };
 
 Ink InkInside(const testsupport::Image& image, InkLevel level = InkLevel::White);
 
+// Groups of ink smaller than the smallest body (6 pixels across) in a
+// picture of this size: pixels left behind, or an outline broken up. A
+// body at the edge of the inner area may be cut off, and does not count.
+int Specks(const Ink& ink, int width, int height);
+
 // Empty if every group of white pixels in one picture lies within distance
 // pixels of a group in the other, both ways: the same scene, give or take
 // that much motion (circles that touch in one and not in the other count as

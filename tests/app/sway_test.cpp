@@ -290,13 +290,7 @@ TEST_P(ProgramOnSwayAtAFractionTest, EveryOutlineIsWholeAndSharp) {
         EXPECT_GE(ink.Blobs, 1) << "shot " << shot;
         EXPECT_LE(ink.Blobs, 5) << "shot " << shot << ": broken outlines or specks";
         EXPECT_LE(ink.White, apptest::kMostInk) << "shot " << shot;
-        // The smallest body is 6 pixels across.
-        EXPECT_EQ(std::count_if(ink.BlobBounds.begin(), ink.BlobBounds.end(),
-                                [](const apptest::Rectangle& blob) {
-                                    return blob.Right - blob.Left < 6 || blob.Bottom - blob.Top < 6;
-                                }),
-                  0)
-            << "shot " << shot << ": specks";
+        EXPECT_EQ(apptest::Specks(ink, width, height), 0) << "shot " << shot << ": specks";
     }
     EXPECT_TRUE(program.Running()) << program.Output();
 }
