@@ -65,10 +65,12 @@ std::pair<int, int> FittingSize(int width, int height) {
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
-int FittingWidth(int width, int height) {
-    const std::int64_t rows = std::max(1, height);
-    return static_cast<int>(
-        std::clamp<std::int64_t>(width, 0, kShmLimit / (rows * kBytesPerPixel)));
+std::pair<int, int> FittingContent(int width, int height, int barHeight) {
+    if (barHeight <= 0) {
+        return FittingSize(width, height);
+    }
+    const std::int64_t widest = kShmLimit / (std::int64_t{barHeight} * kBytesPerPixel);
+    return FittingSize(static_cast<int>(std::min<std::int64_t>(width, widest)), height);
 }
 
 Owned<wl_buffer> TransparentPixel(const Connection& connection) {

@@ -94,15 +94,14 @@ DecorationLayout WaylandWindow::Chosen(bool own, WindowState state) const {
 
 // A client area whose buffer wl_shm cannot take (a floating window
 // configured larger than any screen), or larger than the cap, is made as
-// large as it can be: a window may be smaller than a configure asks. The
-// program's bar is as wide as the content and cannot lose rows, so it sets
-// the widest the two can be.
+// large as it can be, with the program's bar: a window may be smaller than
+// a configure asks.
 DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
                                        WindowState state) const {
     const int width = scale_->Device(layout.Content.W);
     const int height = scale_->Device(layout.Content.H);
-    const int widest = layout.HasBar ? FittingWidth(width, scale_->Device(layout.Bar.H)) : width;
-    auto [fitW, fitH] = FittingSize(widest, height);
+    auto [fitW, fitH] =
+        FittingContent(width, height, layout.HasBar ? scale_->Device(layout.Bar.H) : 0);
     if (cap_) {
         fitW = std::min(fitW, cap_->first);
         fitH = std::min(fitH, cap_->second);
