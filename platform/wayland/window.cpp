@@ -100,12 +100,11 @@ DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
                                        WindowState state) const {
     const int width = scale_->Device(layout.Content.W);
     const int height = scale_->Device(layout.Content.H);
-    auto [fitW, fitH] =
-        FittingContent(width, height, layout.HasBar ? scale_->Device(layout.Bar.H) : 0);
-    if (cap_) {
-        fitW = std::min(fitW, cap_->first);
-        fitH = std::min(fitH, cap_->second);
-    }
+    // Capped first: a narrower window has room for more rows.
+    const int cappedW = cap_ ? std::min(width, cap_->first) : width;
+    const int cappedH = cap_ ? std::min(height, cap_->second) : height;
+    const auto [fitW, fitH] =
+        FittingContent(cappedW, cappedH, layout.HasBar ? scale_->Device(layout.Bar.H) : 0);
     if (fitW >= width && fitH >= height) {
         return layout;
     }
