@@ -12,9 +12,9 @@
 // --preferred-scale offers wp_fractional_scale_v1 and wp_viewporter too.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <signal.h>
@@ -154,8 +154,8 @@ void Commit(wl_resource* resource) {
     }
     if (surface.Attached != nullptr) {
         const BufferState& buffer = *StateOf(surface.Attached).Buffer;
-        std::printf("commit %dx%d ink %ld\n", buffer.Width, buffer.Height, Ink(buffer));
-        std::fflush(stdout);
+        std::cout << "commit " << buffer.Width << "x" << buffer.Height << " ink " << Ink(buffer)
+                  << std::endl;
         wl_buffer_send_release(surface.Attached);
         surface.Attached = nullptr;
     }
@@ -257,7 +257,7 @@ int Stop(int, void*) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s RUNTIME SOCKET [options]\n", argv[0]);
+        std::cerr << "usage: " << argv[0] << " RUNTIME SOCKET [options]\n";
         return 2;
     }
     for (int i = 3; i + 1 < argc; i += 2) {
@@ -268,14 +268,15 @@ int main(int argc, char** argv) {
         } else if (option == "--preferred-scale") {
             settings.Preferred = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
         } else if (option == "--configure") {
-            std::sscanf(value, "%dx%d", &settings.ConfigureWidth, &settings.ConfigureHeight);
+            const std::string size = value;
+            settings.ConfigureWidth = std::stoi(size);
+            settings.ConfigureHeight = std::stoi(size.substr(size.find('x') + 1));
         }
     }
     setenv("XDG_RUNTIME_DIR", argv[1], 1);
-    signal(SIGPIPE, SIG_IGN);
     display = wl_display_create();
     if (display == nullptr || wl_display_add_socket(display, argv[2]) != 0) {
-        std::perror("could not listen");
+        std::cerr << "could not listen on " << argv[2] << "\n";
         return 1;
     }
     wl_event_loop* loop = wl_display_get_event_loop(display);
@@ -294,8 +295,7 @@ int main(int argc, char** argv) {
         offer(wp_viewporter_interface, 1);
         offer(wp_fractional_scale_manager_v1_interface, 1);
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
+    std::cout << "ready" << std::endl;
     wl_display_run(display);
     wl_display_destroy_clients(display);
     wl_display_destroy(display);
