@@ -3,8 +3,8 @@
 
 #include "platform/wayland/composer.h"
 
-#include "platform/wayland/device_scale.h"
-#include "platform/wayland/surface.h"
+#include "platform/wayland/images/device_scale.h"
+#include "platform/wayland/images/surface.h"
 
 namespace platform::wayland {
 
