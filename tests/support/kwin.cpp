@@ -51,17 +51,28 @@ KWin::KWin(Options options)
     runtime_ = MakeRuntimeDirectory();
     static int count = 0;
     socket_ = "gravity-test-kwin-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    // A bus of its own, not dbus-run-session's: stopped, that would leave
+    // its bus daemon running.
+    const std::string bus = runtime_ + "/bus";
     try {
+        bus_ = std::make_unique<Process>(
+            std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nosyslog",
+                                     "--address=unix:path=" + bus},
+            std::map<std::string, std::optional<std::string>>{});
+        bus_->AwaitReady(
+            "dbus-daemon", "made no socket", [&] { return std::filesystem::exists(bus); },
+            kPollInterval);
         server_ = std::make_unique<Process>(
-            std::vector<std::string>{
-                "dbus-run-session", "--", UnprivilegedCopy(runtime_), "--x11-display", x_.Display(),
-                "--width", std::to_string(options.Width), "--height",
-                std::to_string(options.Height), "--scale", Decimal(options.Scale), "--socket",
-                socket_, "--no-lockscreen", "--no-global-shortcuts"},
+            std::vector<std::string>{UnprivilegedCopy(runtime_), "--x11-display", x_.Display(),
+                                     "--width", std::to_string(options.Width), "--height",
+                                     std::to_string(options.Height), "--scale",
+                                     Decimal(options.Scale), "--socket", socket_, "--no-lockscreen",
+                                     "--no-global-shortcuts"},
             std::map<std::string, std::optional<std::string>>{
                 {"XDG_RUNTIME_DIR", runtime_},
                 {"HOME", runtime_},
                 {"XDG_CONFIG_HOME", runtime_ + "/config"},
+                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus},
                 {"DISPLAY", x_.Display()},
                 {"WAYLAND_DISPLAY", std::nullopt},
                 {"QT_QPA_PLATFORM", std::nullopt}});
@@ -69,12 +80,24 @@ KWin::KWin(Options options)
             "kwin_wayland", "did not answer on its socket",
             [&] { return Answers(runtime_, socket_); }, kPollInterval);
     } catch (const std::exception&) {
-        StopAndRemove(server_, runtime_);
+        Stop();
         throw;
     }
 }
 
-KWin::~KWin() { StopAndRemove(server_, runtime_); }
+void KWin::Stop() noexcept {
+    StopAndRemove(server_, runtime_);
+    if (bus_) {
+        try {
+            bus_->Stop();
+        } catch (const std::exception&) {
+            // A child that cannot be waited for is past helping.
+        }
+        bus_.reset();
+    }
+}
+
+KWin::~KWin() { Stop(); }
 
 std::map<std::string, std::optional<std::string>> KWin::ClientEnvironment() const {
     return {{"WAYLAND_DISPLAY", socket_}, {"XDG_RUNTIME_DIR", runtime_}, {"DISPLAY", std::nullopt}};

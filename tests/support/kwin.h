@@ -1,6 +1,6 @@
 // A private KWin for the tests: kwin_wayland nested in a window of a
 // private Xvfb (KWin has no headless backend of its own), at a scale of its
-// own, in a runtime directory and a D-Bus session of its own. It offers
+// own, in a runtime directory and on a D-Bus session bus of its own. It offers
 // wp_fractional_scale_v1 and draws the decorations of its windows. The
 // tests take screenshots of the Xvfb's screen, where KWin's window shows
 // its one output pixel for pixel.
@@ -36,10 +36,13 @@ class KWin {
     Image Screenshot() const;
 
   private:
+    void Stop() noexcept;
+
     Options options_;
     XServer x_;
     std::string runtime_;
     std::string socket_;
+    std::unique_ptr<Process> bus_;  // the session bus KWin takes its name on
     std::unique_ptr<Process> server_;
 };
 
