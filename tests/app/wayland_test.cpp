@@ -157,8 +157,9 @@ TEST_F(ProgramOnWaylandTest, CaptionRedrawDamagesOnlyItsBoxAndMakesNoBuffer) {
     }
 }
 
-// The caption is the initial text until the second frame, then the rate of
-// about a hundred frames a second. The title is set whenever its text
+// The caption is the initial text until the first frame, then the rate of
+// about a hundred frames a second (0.0 on the first frame, which has no
+// frame before it). The title is set whenever its text
 // changes, and never again to the text it has.
 TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRate) {
     // Titles to watch: a second or two of frames.
