@@ -8,12 +8,11 @@
 #include <optional>
 #include <signal.h>
 #include <string>
-#include <sys/stat.h>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_identity.h"
 #include "tests/support/weston.h"
 #include "tests/support/x_server.h"
 
@@ -23,18 +22,10 @@ namespace {
 // file of the same name is another.
 struct ServerFile {
     std::string Path;
-    std::optional<std::pair<dev_t, ino_t>> Identity;
+    std::optional<testsupport::FileIdentity> Identity;
 };
 
-std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return std::pair{status.st_dev, status.st_ino};
-}
-
-ServerFile Seen(const std::string& path) { return {path, IdentityOf(path)}; }
+ServerFile Seen(const std::string& path) { return {path, testsupport::IdentityOf(path)}; }
 
 // X's lock file names the server that holds the display: "%10d\n".
 bool LockNames(const std::string& path, pid_t server) {
@@ -76,7 +67,7 @@ TEST_P(ServerEndTest, LeavesNoSocketOrLockFile) {
     }
     for (const ServerFile& file : files) {
         ASSERT_TRUE(file.Identity) << file.Path << " was not there while the server ran";
-        EXPECT_NE(IdentityOf(file.Path), file.Identity) << file.Path << " is left";
+        EXPECT_NE(testsupport::IdentityOf(file.Path), file.Identity) << file.Path << " is left";
     }
     if (!lock.empty()) {
         EXPECT_FALSE(LockNames(lock, pid)) << lock << " is left";
