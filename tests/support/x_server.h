@@ -15,6 +15,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/window_system.h"
+#include "tests/support/file_identity.h"
 #include "tests/support/image.h"
 #include "tests/support/process.h"
 
@@ -62,7 +63,7 @@ class XServer {
     void Release();
 
     std::string display_;
-    std::optional<std::pair<dev_t, ino_t>> socket_;  // the display's socket file, as made
+    std::optional<FileIdentity> socket_;  // the display's socket file, as made
     std::string authorityFile_;
     std::unique_ptr<Process> server_;
     std::unique_ptr<Process> windowManager_;
