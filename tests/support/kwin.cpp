@@ -86,7 +86,7 @@ KWin::KWin(Options options)
 }
 
 void KWin::Stop() noexcept {
-    StopAndRemove(server_, runtime_);
+    StopAndRemove(server_, runtime_, "kwin_wayland");
     if (bus_) {
         try {
             bus_->Stop();
