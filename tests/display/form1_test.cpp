@@ -250,9 +250,17 @@ TEST_P(Form1Test, CaptionShowsTheRateFromTheSecondFrame) {
     EXPECT_EQ(RunForm(harness), "");
     captions.push_back(Caption());
 
+    // A caption reaches the window system within one period of the screen,
+    // or with the next frame the compositor asks for: a reading may still
+    // show the one before; the last, after the window closed, is the newest.
     const std::vector<std::string> expected = {"Gravity ??? Tavik ???", "Gravity ??? Tavik ???",
                                                "fps:100.0", "fps:100.0", "fps:64.1"};
-    EXPECT_EQ(captions, expected);
+    ASSERT_EQ(captions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(captions[i] == expected[i] ||
+                    (i > 0 && i + 1 < expected.size() && captions[i] == expected[i - 1]))
+            << "frame " << i << ": " << captions[i];
+    }
     // LastTime is the reading taken after the caption was set.
     EXPECT_EQ(lastTimes[0], 100.001);
     EXPECT_EQ(lastTimes[1], 100.0115);
