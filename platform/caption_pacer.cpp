@@ -8,12 +8,26 @@ namespace platform {
 CaptionPacer::CaptionPacer(std::size_t maxBytes, Duration period)
     : newest_(maxBytes), handed_(maxBytes), period_(period) {}
 
+bool CaptionPacer::Set(std::string_view text, TimePoint now) {
+    set_ = true;
+    if (!newest_.Change(text)) {
+        return false;
+    }
+    if (!Waiting()) {
+        staleSince_.reset();  // back to the text shown
+    } else if (!staleSince_) {
+        staleSince_ = now;
+    }
+    return true;
+}
+
 const std::string* CaptionPacer::Take(TimePoint now, bool frame) {
-    if (!Waiting() || (!frame && Wait(now) != Duration::zero())) {
+    if (!Waiting() || (!frame && handedOver_ && now < *handedOver_ + period_)) {
         return nullptr;
     }
     handed_.Change(newest_.Text());
     handedOver_ = now;
+    staleSince_.reset();
     return &handed_.Text();
 }
 
@@ -21,10 +35,10 @@ std::optional<CaptionPacer::Duration> CaptionPacer::Wait(TimePoint now) const {
     if (!Waiting()) {
         return std::nullopt;
     }
-    if (!handedOver_) {
+    if (!handedOver_ || !staleSince_) {
         return Duration::zero();
     }
-    return std::max(Duration::zero(), *handedOver_ + period_ - now);
+    return std::max(Duration::zero(), *staleSince_ + period_ - now);
 }
 
 }  // namespace platform

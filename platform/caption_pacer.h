@@ -3,13 +3,19 @@
 // the title bar (a window manager and the X server for it, a compositor)
 // draw it again; the screen shows at most one caption a refresh. So the
 // window keeps the newest text and hands it over at most once a period,
-// always within one period of being set: the caption shown is never more
-// than a period old and never sticks on an older text. A frame the window
-// system asked for carries the newest text at once, whatever the period.
-// Identical text is never handed over twice in a row.
+// and at the latest one period after the text shown became stale: the
+// caption shown is never more than a period behind and never sticks on an
+// older text. A frame the window system asked for carries the newest text
+// at once, whatever the period. Identical text is never handed over twice
+// in a row.
+//
+// The hand-over waits for the loop's next pass after a period (the next
+// frame, as a rule) rather than for the period's end, so that the pace
+// costs the loop no wake-ups of its own while frames come more often than
+// periods; a wake-up at the latest moment is only for when they stop.
 //
 // Plain logic on the times it is given: the window's event loop drives it,
-// sleeping at most until Wait says the next text is due.
+// sleeping at most until Wait says the newest text is due.
 #pragma once
 
 #include <chrono>
@@ -34,22 +40,19 @@ class CaptionPacer {
     void SetPeriod(Duration period) { period_ = period; }
     Duration Period() const { return period_; }
 
-    // Keeps text, as cut, as the newest caption; true when it differs from
-    // the newest before (always the first time).
-    bool Set(std::string_view text) {
-        set_ = true;
-        return newest_.Change(text);
-    }
+    // Keeps text, as cut, as the newest caption, set at now; true when it
+    // differs from the newest before (always the first time).
+    bool Set(std::string_view text, TimePoint now);
     const std::string& Newest() const { return newest_.Text(); }
 
     // The newest text when it is to be handed over now, which it then is:
     // when it differs from the text handed over last (or none was), and a
     // period has passed since that hand-over or the window system is about
-    // to show a frame it asked for.
-    // Null when nothing is due.
+    // to show a frame it asked for. Null when nothing is due.
     const std::string* Take(TimePoint now, bool frame);
-    // How long until Take hands text over without a frame; none when
-    // nothing waits.
+    // How long until the newest text must be handed over, frame or not:
+    // one period after the text shown became stale. None when nothing
+    // waits.
     std::optional<Duration> Wait(TimePoint now) const;
 
   private:
@@ -59,6 +62,7 @@ class CaptionPacer {
     ShownCaption handed_;  // as handed over last
     Duration period_;
     std::optional<TimePoint> handedOver_;  // when
+    std::optional<TimePoint> staleSince_;  // the text handed over last, once another waits
     bool set_ = false;                     // a text was set
 };
 

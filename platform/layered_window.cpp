@@ -18,13 +18,14 @@ LayeredWindow::~LayeredWindow() { assert(layers_.Empty() && !loop_.HasTimer()); 
 int LayeredWindow::Pixels(int twips) const { return TwipsToPixels(twips, Dpi()); }
 
 // Handed over at once when a period has passed since the last, otherwise
-// by HandOver once it has.
+// by a later pass of the loop.
 void LayeredWindow::SetCaption(std::string_view text) {
-    if (!caption_.Set(text)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!caption_.Set(text, now)) {
         return;
     }
     CaptionChanged(caption_.Newest());
-    if (const std::string* due = caption_.Take(std::chrono::steady_clock::now(), false)) {
+    if (const std::string* due = caption_.Take(now, false)) {
         ShowCaption(*due);
     }
 }

@@ -19,6 +19,10 @@
 #include "platform/layers.h"
 #include "platform/window_system.h"
 
+namespace testsupport {
+struct WindowInspection;
+}  // namespace testsupport
+
 namespace platform {
 
 class LayeredWindow : public Window, private EventSource, private FrameSteps {
@@ -62,6 +66,8 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     void HandOverCaptionWithFrame();
 
   private:
+    friend struct testsupport::WindowInspection;  // the tests' and benchmarks' look inside
+
     // The window's density now, in pixels to the logical inch.
     virtual double Dpi() const = 0;
     // The client size to lay out, in pixels, once the window has been shown

@@ -49,7 +49,7 @@ HandedOver Play(std::chrono::milliseconds period, const std::vector<Happening>& 
     for (const Happening& h : happenings) {
         sleepUntil(start + std::chrono::milliseconds(h.Ms));
         if (h.Text != nullptr) {
-            pacer.Set(h.Text);
+            pacer.Set(h.Text, now);
         }
         take(now, h.Text == nullptr);
     }
@@ -71,14 +71,18 @@ TEST(CaptionPacer, HandsOverTheNewestTextAtMostOnceAPeriodAndWithinOne) {
          16ms,
          {{0, "a"}, {20, "b"}, {40, "c"}},
          {{0, "a"}, {20, "b"}, {40, "c"}}},
-        {"a burst: its newest text a period after the last",
+        {"frames faster than the period: every other one, at no moment of its own",
+         16ms,
+         {{0, "a"}, {10, "b"}, {20, "c"}, {30, "d"}, {40, "e"}},
+         {{0, "a"}, {20, "c"}, {40, "e"}}},
+        {"a burst: its newest text a period after the first",
          16ms,
          {{0, "a"}, {5, "b"}, {10, "c"}, {30, "d"}, {31, "e"}},
-         {{0, "a"}, {16, "c"}, {32, "e"}}},
+         {{0, "a"}, {21, "c"}, {46, "e"}}},
         {"a stop: the last text still goes, a period on",
          16ms,
          {{0, "a"}, {3, "b"}},
-         {{0, "a"}, {16, "b"}}},
+         {{0, "a"}, {19, "b"}}},
         {"back to the text shown before the next was due: nothing",
          16ms,
          {{0, "a"}, {5, "b"}, {10, "a"}},
@@ -95,7 +99,7 @@ TEST(CaptionPacer, HandsOverTheNewestTextAtMostOnceAPeriodAndWithinOne) {
         {"without frames, once a second",
          1000ms,
          {{0, "a"}, {10, "b"}, {500, "c"}, {1200, "d"}, {1300, "e"}, {2500, "f"}},
-         {{0, "a"}, {1000, "c"}, {2000, "e"}, {3000, "f"}}},
+         {{0, "a"}, {1010, "c"}, {2200, "e"}, {3500, "f"}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Play(c.period, c.happenings), c.handed) << c.what;
@@ -104,17 +108,17 @@ TEST(CaptionPacer, HandsOverTheNewestTextAtMostOnceAPeriodAndWithinOne) {
 
 TEST(CaptionPacer, KeepsTheNewestTextCutAndSaysWhenItChanges) {
     CaptionPacer pacer(6, 16ms);
-    EXPECT_TRUE(pacer.Set("abcde\xC3\xA9"));
+    EXPECT_TRUE(pacer.Set("abcde\xC3\xA9", {}));
     EXPECT_EQ(pacer.Newest(), "abcde");
-    EXPECT_FALSE(pacer.Set("abcde"));
-    EXPECT_TRUE(pacer.Set("fps:1"));
+    EXPECT_FALSE(pacer.Set("abcde", {}));
+    EXPECT_TRUE(pacer.Set("fps:1", {}));
 }
 
 TEST(CaptionPacer, NothingIsHandedOverBeforeATextIsSet) {
     CaptionPacer pacer(std::string::npos, 16ms);
     EXPECT_EQ(pacer.Take({}, true), nullptr);
     EXPECT_FALSE(pacer.Wait({}));
-    EXPECT_TRUE(pacer.Set(""));
+    EXPECT_TRUE(pacer.Set("", {}));
     ASSERT_NE(pacer.Take({}, false), nullptr);
 }
 
