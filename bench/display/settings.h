@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "bench/display/plan.h"
-#include "platform/wayland/decoration_settings.h"
+#include "platform/wayland/title_bar/decoration_settings.h"
 
 namespace bench {
 

@@ -3,7 +3,7 @@
 
 #include "platform/wayland/composer.h"
 
-#include "platform/wayland/surface.h"
+#include "platform/wayland/images/surface.h"
 
 namespace platform::wayland {
 

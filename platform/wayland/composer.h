@@ -9,10 +9,10 @@
 #include "platform/damage.h"
 #include "platform/geometry.h"
 #include "platform/layers.h"
-#include "platform/wayland/connection.h"
-#include "platform/wayland/pixel_image.h"
-#include "platform/wayland/proxy.h"
-#include "platform/wayland/shm_pool.h"
+#include "platform/wayland/buffers/shm_pool.h"
+#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/protocol/connection.h"
+#include "platform/wayland/protocol/proxy.h"
 
 namespace platform::wayland {
 

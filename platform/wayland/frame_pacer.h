@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <wayland-client.h>
 
-#include "platform/wayland/proxy.h"
+#include "platform/wayland/protocol/proxy.h"
 
 namespace platform::wayland {
 

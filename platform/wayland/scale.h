@@ -6,9 +6,9 @@
 #include <vector>
 #include <wayland-client.h>
 
-#include "platform/wayland/connection.h"
-#include "platform/wayland/device_scale.h"
-#include "platform/wayland/proxy.h"
+#include "platform/wayland/images/device_scale.h"
+#include "platform/wayland/protocol/connection.h"
+#include "platform/wayland/protocol/proxy.h"
 
 namespace platform::wayland {
 

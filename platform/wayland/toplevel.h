@@ -12,9 +12,9 @@
 #include <wayland-client.h>
 
 #include "platform/geometry.h"
-#include "platform/wayland/connection.h"
-#include "platform/wayland/decoration_layout.h"
-#include "platform/wayland/proxy.h"
+#include "platform/wayland/protocol/connection.h"
+#include "platform/wayland/protocol/proxy.h"
+#include "platform/wayland/title_bar/decoration_layout.h"
 
 namespace platform::wayland {
 

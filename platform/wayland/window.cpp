@@ -7,10 +7,10 @@
 
 #include "platform/backends.h"
 #include "platform/twips.h"
-#include "platform/wayland/decoration_settings.h"
-#include "platform/wayland/device_scale.h"
-#include "platform/wayland/regions.h"
-#include "platform/wayland/surface.h"
+#include "platform/wayland/images/device_scale.h"
+#include "platform/wayland/images/surface.h"
+#include "platform/wayland/protocol/regions.h"
+#include "platform/wayland/title_bar/decoration_settings.h"
 
 namespace platform::wayland {
 namespace {

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/wayland/decoration_layout.h"
-#include "platform/wayland/decoration_settings.h"
-#include "platform/wayland/device_scale.h"
-#include "platform/wayland/font_library.h"
-#include "platform/wayland/pixel_image.h"
+#include "platform/wayland/images/device_scale.h"
+#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/title_bar/decoration_layout.h"
+#include "platform/wayland/title_bar/decoration_settings.h"
+#include "platform/wayland/title_bar/font_library.h"
 #include "tests/app/program_run.h"
 #include "tests/support/x_server.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
-#include "platform/wayland/title_bar_painter.h"
+#include "platform/wayland/title_bar/title_bar_painter.h"
 #include "tests/support/image.h"
 #include "tests/support/process.h"
 #include "tests/support/weston.h"

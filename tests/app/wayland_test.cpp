@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/layers.h"
-#include "platform/wayland/decoration_layout.h"
-#include "platform/wayland/decoration_settings.h"
+#include "platform/wayland/title_bar/decoration_layout.h"
+#include "platform/wayland/title_bar/decoration_settings.h"
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
 #include "tests/app/wayland_run.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/wayland/decoration_settings.h"
+#include "platform/wayland/title_bar/decoration_settings.h"
 #include "tests/support/weston.h"
 #include "tests/support/x_server.h"
 

@@ -3,7 +3,7 @@
 #include "tests/support/inspection.h"
 
 #include "platform/layered_window.h"
-#include "platform/wayland/surface.h"
+#include "platform/wayland/images/surface.h"
 #include "platform/wayland/window.h"
 #include "platform/x11/surface.h"
 #include "platform/x11/window.h"

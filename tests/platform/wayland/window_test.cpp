@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/wayland/decoration_settings.h"
+#include "platform/wayland/title_bar/decoration_settings.h"
 #include "platform/window_system.h"
 #include "tests/support/inspection.h"
 #include "tests/support/weston.h"

@@ -1,0 +1,204 @@
+// Making, handing over and catching up the window's shared-memory buffers.
+#include "platform/wayland/buffers/shm_pool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/window_system.h"
+
+namespace platform::wayland {
+namespace {
+
+constexpr int kBytesPerPixel = 4;  // XRGB8888
+// wl_shm takes sizes and strides in 32 bits.
+constexpr std::int64_t kShmLimit = std::numeric_limits<std::int32_t>::max();
+
+void Released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->Busy = false; }
+constexpr wl_buffer_listener kBufferListener{Released};
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+Buffer::~Buffer() {
+    Proxy.reset();
+    if (Memory != nullptr) {
+        munmap(Memory, Bytes);
+    }
+}
+
+std::optional<ShmLayout> LayoutOf(int width, int height) {
+    const std::int64_t stride = std::int64_t{width} * kBytesPerPixel;
+    const std::int64_t bytes = stride * height;
+    if (width < 0 || height < 0 || stride > kShmLimit || bytes > kShmLimit) {
+        return std::nullopt;
+    }
+    return ShmLayout{static_cast<std::int32_t>(stride), static_cast<std::int32_t>(bytes)};
+}
+
+std::pair<int, int> FittingSize(int width, int height) {
+    const std::int64_t w = std::clamp<std::int64_t>(width, 0, kShmLimit / kBytesPerPixel);
+    const std::int64_t h =
+        w == 0 ? std::max(0, height)
+               : std::clamp<std::int64_t>(height, 0, kShmLimit / (w * kBytesPerPixel));
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+Owned<wl_buffer> TransparentPixel(const Connection& connection) {
+    const FileDescriptor fd(memfd_create("gravity-input", MFD_CLOEXEC));
+    // A new file reads as zeros: a pixel of no colour, wholly transparent.
+    if (fd.get() < 0 || ftruncate(fd.get(), kBytesPerPixel) != 0) {
+        throw Error(std::string("could not make a buffer of one pixel: ") + std::strerror(errno));
+    }
+    const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection.Shm(), fd.get(), kBytesPerPixel));
+    return Owned<wl_buffer>(
+        wl_shm_pool_create_buffer(pool.get(), 0, 1, 1, kBytesPerPixel, WL_SHM_FORMAT_ARGB8888));
+}
+
+void BufferPool::GiveBack(std::unique_ptr<Buffer>& buffer) {
+    if (buffer.get() == latest_) {
+        latest_ = nullptr;
+    }
+    buffer.reset();
+}
+
+Buffer* BufferPool::Acquire(int width, int height) {
+    const double now = clock_.Seconds();
+    const auto fits = [&](const Buffer& b) {
+        return b.Pixels.Width == width && b.Pixels.Height == height;
+    };
+    Buffer* chosen = nullptr;
+    for (auto& b : buffers_) {
+        if (!b || b->Busy) {
+            continue;
+        }
+        if (!fits(*b)) {
+            GiveBack(b);
+        } else if (chosen == nullptr || b->Used > chosen->Used) {
+            chosen = b.get();
+        }
+    }
+    for (auto& b : buffers_) {
+        if (b && !b->Busy && b.get() != chosen && b.get() != latest_ &&
+            now - b->Used >= kIdleSeconds) {
+            GiveBack(b);
+        }
+    }
+    if (chosen != nullptr) {
+        return chosen;
+    }
+    for (auto& b : buffers_) {
+        if (!b) {
+            b = Make(width, height);
+            b->Used = now;
+            return b.get();
+        }
+    }
+    return nullptr;
+}
+
+void BufferPool::Submitted(Buffer& buffer, const DamageList& changes) {
+    for (const auto& b : buffers_) {
+        if (b && b.get() != &buffer) {
+            for (const Rect& r : changes.Rects()) {
+                b->Missed.Add(r, b->Pixels.Bounds());
+            }
+        }
+    }
+    buffer.Missed.Clear();
+    buffer.Busy = true;
+    buffer.Used = clock_.Seconds();
+    latest_ = &buffer;
+}
+
+bool BufferPool::CatchUp(Buffer& buffer) const {
+    if (latest_ == &buffer) {
+        return true;
+    }
+    const bool comparable = latest_ != nullptr && latest_->Pixels.Width == buffer.Pixels.Width &&
+                            latest_->Pixels.Height == buffer.Pixels.Height;
+    if (!comparable) {
+        return buffer.Missed.Empty();
+    }
+    for (const Rect& r : buffer.Missed.Rects()) {
+        buffer.Pixels.Copy(latest_->Pixels, r.X, r.Y, r);
+    }
+    buffer.Missed.Clear();
+    return true;
+}
+
+std::size_t BufferPool::Count() const {
+    return static_cast<std::size_t>(std::count_if(buffers_.begin(), buffers_.end(),
+                                                  [](const auto& b) { return b != nullptr; }));
+}
+
+std::size_t BufferPool::Bytes() const {
+    std::size_t bytes = 0;
+    for (const auto& b : buffers_) {
+        bytes += b ? b->Bytes : 0;
+    }
+    return bytes;
+}
+
+std::unique_ptr<Buffer> BufferPool::Make(int width, int height) const {
+    const std::string failed = "could not make a window buffer of " + std::to_string(width) +
+                               " x " + std::to_string(height) + " pixels: ";
+    const std::optional<ShmLayout> layout = LayoutOf(width, height);
+    if (!layout) {
+        throw Error(failed + "larger than wl_shm allows");
+    }
+    auto buffer = std::make_unique<Buffer>();
+    buffer->Bytes = static_cast<std::size_t>(layout->Bytes);
+    const auto fail = [&](const char* call) {
+        return Error(failed + call + ": " + std::strerror(errno));
+    };
+    const FileDescriptor fd(memfd_create("gravity-window", MFD_CLOEXEC));
+    if (fd.get() < 0) {
+        throw fail("memfd_create");
+    }
+    if (ftruncate(fd.get(), static_cast<off_t>(buffer->Bytes)) != 0) {
+        throw fail("ftruncate");
+    }
+    // The memory is taken now, so that a system short of it says so here
+    // rather than with SIGBUS on the first write to a page it cannot give.
+    if (const int error = posix_fallocate(fd.get(), 0, static_cast<off_t>(buffer->Bytes));
+        error != 0) {
+        errno = error;
+        throw fail("posix_fallocate");
+    }
+    void* memory = mmap(nullptr, buffer->Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (memory == MAP_FAILED) {
+        throw fail("mmap");
+    }
+    buffer->Memory = memory;
+    buffer->Pixels = {static_cast<std::uint32_t*>(memory), width, height, width};
+    buffer->Missed.Add(buffer->Pixels.Bounds(), buffer->Pixels.Bounds());  // never painted
+    const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection_.Shm(), fd.get(), layout->Bytes));
+    buffer->Proxy.reset(wl_shm_pool_create_buffer(pool.get(), 0, width, height, layout->Stride,
+                                                  WL_SHM_FORMAT_XRGB8888));
+    wl_buffer_add_listener(buffer->Proxy.get(), &kBufferListener, buffer.get());
+    return buffer;
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,107 @@
+// The pointer over the window's parts: cursors, hovering and presses.
+#include "platform/wayland/title_bar/decoration_input.h"
+
+#include <linux/input-event-codes.h>
+#include <utility>
+
+namespace platform::wayland {
+
+void DecorationInput::SetSurfaces(wl_surface* content, wl_surface* bar, wl_surface* border) {
+    content_ = content;
+    bar_ = bar;
+    border_ = border;
+}
+
+void DecorationInput::SetLayout(const DecorationLayout& layout, int cursorScale) {
+    layout_ = layout;
+    cursorScale_ = cursorScale;
+}
+
+void DecorationInput::PointAt(Seat& seat, double x, double y) {
+    // Where the surface's origin lies in the window's coordinates.
+    Rect origin;
+    if (seat.Focus == content_) {
+        origin = layout_.Content;
+    } else if (seat.Focus != nullptr && seat.Focus == bar_) {
+        origin = layout_.Bar;
+    } else if (seat.Focus != nullptr && seat.Focus == border_) {
+        origin = layout_.Outline;
+    } else {
+        hovered_ = Part::Nothing;
+        return;
+    }
+    x_ = x + origin.X;
+    y_ = y + origin.Y;
+    hovered_ = layout_.At(x_, y_);
+    seat.Cursor.Show(theme_, seat.Pointer.get(), seat.EnterSerial, CursorOf(hovered_),
+                     cursorScale_);
+}
+
+void DecorationInput::Entered(Seat& seat, double x, double y) { PointAt(seat, x, y); }
+
+void DecorationInput::Left(Seat&) {
+    hovered_ = Part::Nothing;
+    pressed_ = Part::Nothing;
+}
+
+void DecorationInput::Moved(Seat& seat, double x, double y) { PointAt(seat, x, y); }
+
+void DecorationInput::Clicked(Seat& seat, std::uint32_t serial, std::uint32_t time,
+                              std::uint32_t button, bool pressed) {
+    if (seat.Focus == nullptr ||
+        (seat.Focus != content_ && seat.Focus != bar_ && seat.Focus != border_)) {
+        return;
+    }
+    const Part part = layout_.At(x_, y_);
+    if (button == BTN_RIGHT) {
+        if (pressed && part == Part::Title) {
+            actions_.ShowMenu(seat, serial, x_, y_);
+        }
+        return;
+    }
+    if (button != BTN_LEFT) {
+        return;
+    }
+    if (!pressed) {
+        const Part was = std::exchange(pressed_, Part::Nothing);
+        if (part != was) {
+            return;  // let go elsewhere: the press is undone
+        }
+        switch (part) {
+            case Part::Minimise:
+                actions_.Minimise();
+                break;
+            case Part::Maximise:
+                actions_.ToggleMaximised();
+                break;
+            case Part::Close:
+                actions_.CloseWindow();
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    const bool doubleClick = doubleClick_.Press(part, time);
+    switch (part) {
+        case Part::Title:
+            if (doubleClick) {
+                actions_.ToggleMaximised();
+            } else {
+                actions_.Move(seat, serial);
+            }
+            break;
+        case Part::Minimise:
+        case Part::Maximise:
+        case Part::Close:
+            pressed_ = part;
+            break;
+        default:
+            if (EdgeOf(part) != ResizeEdge::None) {
+                actions_.Resize(seat, serial, EdgeOf(part));
+            }
+            break;
+    }
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,78 @@
+// Placing the title bar's sub-surface and handing its paints over.
+#include "platform/wayland/title_bar/title_bar.h"
+
+#include "platform/wayland/protocol/regions.h"
+
+namespace platform::wayland {
+
+TitleBar::TitleBar(const Connection& connection, wl_surface* parent, bool viewport)
+    : connection_(connection),
+      surface_(wl_compositor_create_surface(connection.Compositor())),
+      subsurface_(
+          wl_subcompositor_get_subsurface(connection.Subcompositor(), surface_.get(), parent)),
+      buffers_(connection),
+      painter_(fonts_) {
+    if (viewport) {
+        viewport_.reset(wp_viewporter_get_viewport(connection.Viewporter(), surface_.get()));
+    }
+}
+
+// The sub-surface goes before its surface.
+TitleBar::~TitleBar() {
+    subsurface_.reset();
+    viewport_.reset();
+    surface_.reset();
+}
+
+void TitleBar::Place(const DecorationLayout& layout, int scale, int wholeScale) {
+    shown_ = layout.HasBar;
+    committed_ = false;
+    if (!shown_) {
+        return;
+    }
+    painter_.SetLayout(layout, scale);
+    // The content surface is the parent: the bar sits above it.
+    wl_subsurface_set_position(subsurface_.get(), layout.Bar.X - layout.Content.X,
+                               layout.Bar.Y - layout.Content.Y);
+    const Rect bar{0, 0, layout.Bar.W, layout.Bar.H};
+    SetOpaqueRegion(connection_.Compositor(), surface_.get(), bar);
+    if (viewport_) {
+        wp_viewport_set_destination(viewport_.get(), bar.W, bar.H);
+    } else {
+        wl_surface_set_buffer_scale(surface_.get(), wholeScale);
+    }
+}
+
+bool TitleBar::Paint() {
+    if (!shown_) {
+        if (committed_) {
+            return false;
+        }
+        wl_surface_attach(surface_.get(), nullptr, 0, 0);
+        wl_surface_commit(surface_.get());
+        committed_ = true;
+        return true;
+    }
+    const Rect bounds = painter_.Bounds();
+    Buffer* buffer = buffers_.Acquire(bounds.W, bounds.H);
+    if (buffer == nullptr) {
+        return false;
+    }
+    const Rect changed = buffers_.CatchUp(*buffer) ? painter_.PaintChanges(buffer->Pixels)
+                                                   : painter_.PaintAll(buffer->Pixels);
+    if (changed.Empty() && committed_) {
+        return false;
+    }
+    changes_.Clear();
+    changes_.Add(changed, bounds);
+    for (const Rect& r : changes_.Rects()) {
+        wl_surface_damage_buffer(surface_.get(), r.X, r.Y, r.W, r.H);
+    }
+    wl_surface_attach(surface_.get(), buffer->Proxy.get(), 0, 0);
+    wl_surface_commit(surface_.get());
+    buffers_.Submitted(*buffer, changes_);
+    committed_ = true;
+    return true;
+}
+
+}  // namespace platform::wayland

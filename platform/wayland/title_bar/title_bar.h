@@ -1,0 +1,61 @@
+// The program's own title bar, where the compositor draws none: a
+// sub-surface above the window's content surface, with shared-memory
+// buffers of its own that the title-bar painter draws into. A caption's
+// change repaints the text's box only, into a buffer the compositor has
+// released, and damages only that box; the bar's buffers are made when the
+// bar is laid out, never for a caption.
+//
+// The sub-surface is synchronised with the content: what the bar commits
+// shows with the content's next commit, in the same frame.
+#pragma once
+
+#include <string_view>
+#include <wayland-client.h>
+
+#include "platform/damage.h"
+#include "platform/wayland/buffers/shm_pool.h"
+#include "platform/wayland/protocol/connection.h"
+#include "platform/wayland/protocol/proxy.h"
+#include "platform/wayland/title_bar/decoration_layout.h"
+#include "platform/wayland/title_bar/font_library.h"
+#include "platform/wayland/title_bar/title_bar_painter.h"
+
+namespace platform::wayland {
+
+class TitleBar {
+  public:
+    // Above the parent surface, the window's content; shown from the first
+    // Paint after a Place with a bar. viewport: whether the compositor shows
+    // buffers at a fractional scale through a viewport. Throws Error when
+    // there is no font for the caption.
+    TitleBar(const Connection& connection, wl_surface* parent, bool viewport);
+    TitleBar(const TitleBar&) = delete;
+    TitleBar& operator=(const TitleBar&) = delete;
+    ~TitleBar();
+
+    wl_surface* Surface() const { return surface_.get(); }
+    // The bar of the layout at the scale (in 120ths; whole, the buffer scale
+    // without a viewport); a layout without a bar hides it.
+    void Place(const DecorationLayout& layout, int scale, int wholeScale);
+    // Take effect with the next Paint.
+    void SetCaption(std::string_view text) { painter_.SetCaption(text); }
+    void SetLook(const BarLook& look) { painter_.SetLook(look); }
+    // Paints what changed into a buffer the compositor does not hold and
+    // commits the bar; false when there was nothing to commit. When the
+    // compositor holds every buffer, the change waits for the next Paint.
+    bool Paint();
+
+  private:
+    const Connection& connection_;
+    Owned<wl_surface> surface_;
+    Owned<wl_subsurface> subsurface_;
+    Owned<wp_viewport> viewport_;
+    BufferPool buffers_;
+    FontLibrary fonts_;
+    TitleBarPainter painter_;
+    DamageList changes_;
+    bool shown_ = false;      // as of the last Place
+    bool committed_ = false;  // the bar's surface shows what Place said
+};
+
+}  // namespace platform::wayland

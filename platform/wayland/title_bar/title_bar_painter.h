@@ -1,0 +1,84 @@
+// The program's own title bar, painted in device pixels into memory the
+// caller owns (the bar's shared-memory buffers): its background, the
+// caption centred on it and the three buttons, all at once or only what
+// changed since the last paint, with the rectangle that changed for the
+// surface's damage.
+//
+// Every paint goes into a buffer that shows the bar as the last paint left
+// it: a buffer that missed paints while the compositor held it is first
+// brought up to date by copying what changed from the newest one (as the
+// window's BufferPool::CatchUp does), and a new buffer is painted whole.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/geometry.h"
+#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/title_bar/caption_font.h"
+#include "platform/wayland/title_bar/decoration_layout.h"
+#include "platform/wayland/title_bar/font_library.h"
+#include "platform/wayland/title_bar/pixman_view.h"
+#include "platform/wayland/title_bar/utf8.h"
+
+namespace platform::wayland {
+
+// How the bar shows the window's state.
+struct BarLook {
+    bool Active = true;      // the window has the keyboard: otherwise dimmed
+    bool Maximised = false;  // the maximise button shows restore
+    Part Hovered = Part::Nothing;
+};
+
+class TitleBarPainter {
+  public:
+    // Throws Error when there is no font for the caption.
+    explicit TitleBarPainter(const FontLibrary& library);
+    TitleBarPainter(const TitleBarPainter&) = delete;
+    TitleBarPainter& operator=(const TitleBarPainter&) = delete;
+    ~TitleBarPainter() = default;
+
+    // The bar's rectangles at a scale in 120ths of a device pixel to the
+    // logical one. The caption's font is made anew only when its size in
+    // device pixels changes; the next paint paints everything.
+    void SetLayout(const DecorationLayout& layout, int scale);
+    // The bar in device pixels, as the buffers must be: at the origin.
+    Rect Bounds() const { return bar_; }
+    // Take effect with the next paint; the same text or look again changes
+    // nothing. Of the text, decoration::kMaxCaptionBytes bytes are shown.
+    void SetCaption(std::string_view text);
+    void SetLook(const BarLook& look);
+
+    // Paints the whole bar; returns its rectangle.
+    Rect PaintAll(const PixelSpan& target);
+    // Paints what changed since the last paint: the old and the new
+    // caption's boxes, the buttons whose look changed, or everything after
+    // a new layout or a change of activation. Returns the bounding
+    // rectangle of what it painted, empty when nothing changed.
+    Rect PaintChanges(const PixelSpan& target);
+
+  private:
+    void PaintButton(const PixelSpan& target, Part button) const;
+    // Paints the caption anew: its old box and its new one; returns both.
+    Rect PaintCaption(const PixelSpan& target);
+    Rect ButtonRect(Part button) const;
+    Rgb Background() const;
+
+    const FontLibrary& library_;
+    std::unique_ptr<CaptionFont> font_;  // never null
+    PixmanViews views_;
+    PixmanImage captionActive_, captionInactive_;
+
+    // In device pixels, from the bar's top-left corner.
+    Rect bar_, caption_, minimise_, maximise_, close_;
+    int stroke_ = 1, symbol_ = 0;
+
+    BarLook look_, paintedLook_;
+    CodePoints text_, next_;
+    TextLine line_;
+    bool textChanged_ = true;
+    bool everything_ = true;  // nothing painted since the layout or activation changed
+    Rect shownCaption_;       // the caption's box as painted last
+};
+
+}  // namespace platform::wayland
