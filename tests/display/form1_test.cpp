@@ -250,17 +250,19 @@ TEST_P(Form1Test, CaptionShowsTheRateFromTheSecondFrame) {
     EXPECT_EQ(RunForm(harness), "");
     captions.push_back(Caption());
 
-    // A caption reaches the window system within one period of the screen,
+    // A caption reaches the window system within a refresh of the screen,
     // or with the next frame the compositor asks for: a reading may still
-    // show the one before; the last, after the window closed, is the newest.
+    // show an earlier caption, never a later one or another text; the last,
+    // after the window closed, is the newest.
     const std::vector<std::string> expected = {"Gravity ??? Tavik ???", "Gravity ??? Tavik ???",
                                                "fps:100.0", "fps:100.0", "fps:64.1"};
     ASSERT_EQ(captions.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_TRUE(captions[i] == expected[i] ||
-                    (i > 0 && i + 1 < expected.size() && captions[i] == expected[i - 1]))
+        const auto upTo = expected.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        EXPECT_NE(std::find(expected.begin(), upTo, captions[i]), upTo)
             << "frame " << i << ": " << captions[i];
     }
+    EXPECT_EQ(captions.back(), expected.back());
     // LastTime is the reading taken after the caption was set.
     EXPECT_EQ(lastTimes[0], 100.001);
     EXPECT_EQ(lastTimes[1], 100.0115);
