@@ -184,7 +184,8 @@ void X11Window::OnConfigure(const xcb_generic_event_t& event) {
     // frame; the window manager's (sent, ICCCM 4.1.5) where it is on the root.
     const bool sent = (configure.response_type & 0x80U) != 0;
     if (sent || !reparented_) {
-        position_ = {configure.x, configure.y};
+        left_ = configure.x;
+        top_ = configure.y;
         FollowMonitor();
     }
 }
@@ -198,8 +199,8 @@ void X11Window::OnReparent(const xcb_generic_event_t& event) {
 
 // The monitor under the window's centre.
 void X11Window::FollowMonitor() {
-    SetCaptionPeriod(monitors_.PeriodAt(position_.first + windowSize_.first / 2,
-                                        position_.second + windowSize_.second / 2));
+    SetCaptionPeriod(
+        monitors_.PeriodAt(left_ + windowSize_.first / 2, top_ + windowSize_.second / 2));
 }
 
 // Minimising unmaps the window with most window managers (openbox, xfwm4,

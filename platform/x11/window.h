@@ -100,7 +100,7 @@ class X11Window final : public LayeredWindow {
     bool mapped_ = false;
     bool iconic_ = false;             // minimised: the client area counts as 0 x 0
     std::pair<int, int> windowSize_;  // as last configured
-    std::pair<int, int> position_;    // on the root window, as last known
+    int left_ = 0, top_ = 0;          // on the root window, as last known
     bool reparented_ = false;         // into a window manager's frame
 };
 
