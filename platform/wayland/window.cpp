@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/backends.h"
 #include "platform/twips.h"
@@ -52,6 +53,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       buffers_(*connection_),
       input_(*connection_, *this),
+      name_(design.Class),
       restored_(Restored(design)) {
     scale_.emplace(*connection_, surface_.get());
     composer_.emplace(*connection_, surface_.get(), buffers_, Stack(), scale_->Fractional(),
@@ -141,6 +143,10 @@ void WaylandWindow::LayOut() {
     }
     if (own && !bar_) {
         bar_.emplace(*connection_, surface_.get(), scale_->Fractional());
+        if (!bar_->MissingFont().empty()) {
+            static_cast<void>(std::fprintf(stderr, "%s: %s; it shows no caption\n", name_.c_str(),
+                                           bar_->MissingFont().c_str()));
+        }
         bar_->SetCaption(Caption());
         border_.emplace(*connection_, surface_.get());
         input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());

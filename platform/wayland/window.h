@@ -95,6 +95,7 @@ class WaylandWindow final : public LayeredWindow, private WindowActions {
     std::optional<ResizeBorder> border_;  // likewise
     DecorationInput input_;
     FramePacer pacer_;
+    std::string name_;                             // the program's, for what it says on stderr
     Rect restored_;                                // the designed client size, in logical pixels
     DecorationLayout layout_;                      // as laid out last, in logical pixels
     std::optional<Configuration> configuration_;   // the newest configure taken

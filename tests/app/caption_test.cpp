@@ -160,6 +160,28 @@ TEST_P(ProgramLocaleTest, UsesTheDecimalSeparatorOfTheLocale) {
     EXPECT_EQ(program.Process().Output(), "");
 }
 
+// A locale whose codeset is not UTF-8, with a separator outside ASCII
+// (ISO-8859-1's middle dot, 0xB7): _NET_WM_NAME is UTF-8 (C2 B7), WM_NAME
+// Latin-1, as ICCCM has STRING.
+TEST(ProgramCaptionTest, Latin1LocaleGivesUtf8AndLatin1Names) {
+    const testsupport::CompiledLocale locale(testsupport::kLatin1MiddleDot);
+    if (!locale.Problem().empty()) {
+        GTEST_SKIP() << locale.Problem();
+    }
+    XServer server;
+    ProgramRun program(
+        server, {{"LOCPATH", locale.Directory()}, {"LC_ALL", testsupport::kLatin1MiddleDot.Name}});
+    const std::regex utf8("^fps:[0-9]+\xc2\xb7[0-9]$");
+    ASSERT_TRUE(program.WaitForCaption(utf8))
+        << "caption " << program.Caption() << ", output " << program.Process().Output();
+    EXPECT_TRUE(std::regex_match(program.WmName(), std::regex("^fps:[0-9]+\xb7[0-9]$")))
+        << program.WmName();
+    const testsupport::XClient& client = program.Client();
+    EXPECT_EQ(client.PropertyType(program.Window(), "_NET_WM_NAME"), client.Atom("UTF8_STRING"));
+    EXPECT_EQ(client.PropertyType(program.Window(), "WM_NAME"), xcb_atom_t{XCB_ATOM_STRING});
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, ProgramLocaleTest, testing::ValuesIn(kLocaleCases),
                          [](const testing::TestParamInfo<LocaleCase>& param) {
                              return std::string(param.param.Name);

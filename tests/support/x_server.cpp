@@ -315,6 +315,11 @@ std::string XClient::StringProperty(xcb_window_t window, std::string_view proper
     return {bytes.begin(), bytes.end()};
 }
 
+xcb_atom_t XClient::PropertyType(xcb_window_t window, std::string_view property) const {
+    const auto reply = GetProperty(connection_, window, Atom(property));
+    return reply ? reply->type : xcb_atom_t{XCB_NONE};
+}
+
 std::vector<xcb_atom_t> XClient::AtomsProperty(xcb_window_t window,
                                                std::string_view property) const {
     return Values<xcb_atom_t>(GetProperty(connection_, window, Atom(property)).get());

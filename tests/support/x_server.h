@@ -89,6 +89,8 @@ class XClient {
     std::optional<xcb_window_t> FindWindow(std::string_view name,
                                            std::chrono::milliseconds deadline) const;
     std::string StringProperty(xcb_window_t window, std::string_view property) const;
+    // The type the property was set with; XCB_NONE when it is not set.
+    xcb_atom_t PropertyType(xcb_window_t window, std::string_view property) const;
     std::vector<xcb_atom_t> AtomsProperty(xcb_window_t window, std::string_view property) const;
     std::vector<std::uint32_t> CardinalProperty(xcb_window_t window,
                                                 std::string_view property) const;

@@ -21,11 +21,6 @@ namespace {
 constexpr std::uint32_t kCompositorVersion = 4;
 constexpr std::uint32_t kOutputVersion = 3;
 constexpr std::uint32_t kShellVersion = 2;
-// How long a compositor that took the connection may leave the first round
-// trip unanswered before it counts as none. A compositor answers in
-// milliseconds even on a loaded machine; one that is stopped or stuck never
-// does, and the program would wait for ever.
-constexpr std::chrono::seconds kFirstAnswer{5};
 // How long the last round trip, as the window closes, may wait: a stuck
 // compositor must not keep the program from ending.
 constexpr std::chrono::seconds kLastAnswer{2};
@@ -84,8 +79,8 @@ std::unique_ptr<Connection> Connection::Open(std::string& problem) {
         return nullptr;
     }
     std::unique_ptr<Connection> connection(new Connection(display, name));
-    connection->RoundtripWithin(kFirstAnswer);  // the globals
-    connection->Roundtrip();                    // the outputs' scales
+    connection->RoundtripWithin(kFirstAnswerWithin);  // the globals
+    connection->Roundtrip();                          // the outputs' scales
     if (!connection->compositor_) {
         throw Error("the Wayland compositor at " + name + " lacks wl_compositor version " +
                     std::to_string(kCompositorVersion));

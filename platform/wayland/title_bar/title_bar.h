@@ -9,6 +9,7 @@
 // shows with the content's next commit, in the same frame.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <wayland-client.h>
 
@@ -26,8 +27,8 @@ class TitleBar {
   public:
     // Above the parent surface, the window's content; shown from the first
     // Paint after a Place with a bar. viewport: whether the compositor shows
-    // buffers at a fractional scale through a viewport. Throws Error when
-    // there is no font for the caption.
+    // buffers at a fractional scale through a viewport. Without a font the
+    // bar goes without its caption (MissingFont says why).
     TitleBar(const Connection& connection, wl_surface* parent, bool viewport);
     TitleBar(const TitleBar&) = delete;
     TitleBar& operator=(const TitleBar&) = delete;
@@ -40,6 +41,7 @@ class TitleBar {
     // Take effect with the next Paint.
     void SetCaption(std::string_view text) { painter_.SetCaption(text); }
     void SetLook(const BarLook& look) { painter_.SetLook(look); }
+    const std::string& MissingFont() const { return painter_.MissingFont(); }
     // Paints what changed into a buffer the compositor does not hold and
     // commits the bar; false when there was nothing to commit. When the
     // compositor holds every buffer, the change waits for the next Paint.
