@@ -12,7 +12,7 @@ set -euo pipefail
 
 # libpng for the icon's PNGs, written at build time.
 build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-dev libxcb-xrm-dev
-       libwayland-dev wayland-protocols libfcft-dev libpixman-1-dev libpng-dev)
+       libxcb-randr0-dev libwayland-dev wayland-protocols libfcft-dev libpixman-1-dev libpng-dev)
 # The program's own title bar on Wayland, where the compositor draws none,
 # writes its caption in the font fontconfig matches for sans-serif: DejaVu
 # Sans makes sure there is one.

@@ -3,6 +3,7 @@
 #include "platform/wayland/window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/backends.h"
@@ -18,6 +19,9 @@ namespace {
 // ---- Settings, with their units ------------------------------------------
 
 constexpr double kBaseDpi = 96;  // the density of an output of scale 1
+// How often the title follows the caption while the compositor asks for no
+// frames; frames it asks for carry the newest caption at their pace.
+constexpr std::chrono::seconds kTitleWithoutFrames{1};
 // The desktop entry's id, set by the build beside the entry's file name:
 // desktops find the window's launcher and icon by its app id.
 constexpr const char* kAppId = GRAVITY_APP_ID;
@@ -43,7 +47,8 @@ Rect OnContent(const Rect& r, const DecorationLayout& layout) {
 }  // namespace
 
 WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design)
-    : LayeredWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes),
+    : LayeredWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes,
+                    kTitleWithoutFrames),
       connection_(std::move(connection)),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       buffers_(*connection_),
@@ -143,6 +148,7 @@ void WaylandWindow::LayOut() {
             static_cast<void>(std::fprintf(stderr, "%s: %s; it shows no caption\n", name_.c_str(),
                                            bar_->MissingFont().c_str()));
         }
+        bar_->SetCaption(Caption());
         border_.emplace(*connection_, surface_.get());
         input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());
     }
@@ -227,15 +233,24 @@ void WaylandWindow::Repaint() {
     }
     bool bar = false;
     if (bar_) {
-        bar_->SetCaption(Caption());
         bar_->SetLook({.Active = configuration_->Activated,
                        .Maximised = configuration_->Maximised,
                        .Hovered = input_.Hovered()});
         bar = bar_->Paint();
     }
     if (acknowledge || bar || content == Composer::Result::Attached) {
+        if (pacer_.Due()) {
+            HandOverCaptionWithFrame();
+        }
         pacer_.AskWith(surface_.get());
         wl_surface_commit(surface_.get());
+    }
+}
+
+// Decoded for the bar once for every change; painted at the frames' pace.
+void WaylandWindow::CaptionChanged(const std::string& text) {
+    if (bar_) {
+        bar_->SetCaption(text);
     }
 }
 

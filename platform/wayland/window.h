@@ -7,9 +7,11 @@
 //
 // Frames go at the compositor's pace: what the frame's steps drew is
 // composed and committed when the compositor has answered the last frame
-// callback, all of it at once, with the newest caption on the bar; a window
-// the compositor does not show gets no answer and commits nothing. A
-// configure is acknowledged and committed at once, drawn or not.
+// callback, all of it at once, with the newest caption on the bar and as the
+// title; a window the compositor does not show gets no answer and commits
+// nothing, and its title follows the caption once a second, so that task
+// switchers and docks stay current. A configure is acknowledged and
+// committed at once, drawn or not.
 //
 // The libwayland callbacks only take note; the program's handlers run from
 // the loop's steps, so that nothing they throw crosses the C library.
@@ -56,6 +58,7 @@ class WaylandWindow final : public LayeredWindow, private WindowActions {
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
     void Show() override { wl_surface_commit(surface_.get()); }
     void ShowCaption(const std::string& text) override { toplevel_->SetTitle(text); }
+    void CaptionChanged(const std::string& text) override;
     void Repaint() override;
 
     // The connection's part in the loop.

@@ -24,6 +24,7 @@
 #include "platform/window_system.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/handles.h"
+#include "platform/x11/monitors.h"
 #include "platform/x11/primitives.h"
 #include "platform/x11/surface.h"
 
@@ -74,6 +75,9 @@ class X11Window final : public LayeredWindow {
     void OnError(const xcb_generic_event_t& event);
     void OnExpose(const xcb_generic_event_t& event);
     void OnConfigure(const xcb_generic_event_t& event);
+    void OnReparent(const xcb_generic_event_t& event);
+    // The caption's pace: the refresh of the monitor under the window.
+    void FollowMonitor();
     void OnUnmap(const xcb_generic_event_t& event);
     void OnMap(const xcb_generic_event_t& event);
     bool Iconic() const;
@@ -86,6 +90,7 @@ class X11Window final : public LayeredWindow {
     // window, then a flush of both, then the connection.
     std::unique_ptr<Connection> connection_;
     FlushWhenDone flushWhenDone_;
+    Monitors monitors_;
     std::string name_;
     double dpi_;
     WindowHandle window_;
@@ -95,6 +100,8 @@ class X11Window final : public LayeredWindow {
     bool mapped_ = false;
     bool iconic_ = false;             // minimised: the client area counts as 0 x 0
     std::pair<int, int> windowSize_;  // as last configured
+    int left_ = 0, top_ = 0;          // on the root window, as last known
+    bool reparented_ = false;         // into a window manager's frame
 };
 
 }  // namespace platform::x11

@@ -1,9 +1,14 @@
 // The caption: the frame rate, renewed every frame, in the decimal notation of
 // the user's locale.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <stdlib.h>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +55,50 @@ TEST(ProgramCaptionTest, ShowsAPlausibleRateInBothNamesAndKeepsChanging) {
     EXPECT_TRUE(keepsChanging) << "the caption changed " << changes << " times";
     EXPECT_GT(highest, 50);
     EXPECT_LT(lowest, 150);
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+// The caption shows the rate of about a hundred frames a second, yet goes to
+// the server at most once a refresh of the screen (Xvfb's RandR gives no
+// rate: 60 Hz), both names together; counted by the server's own times of
+// the property changes.
+TEST(ProgramCaptionTest, ReachesTheServerAtMostOnceARefresh) {
+    constexpr std::chrono::milliseconds kWatched{2000};  // of the server's time
+    XServer server(XServer::Options{.Width = 1920, .Height = 1080, .WindowManager = true});
+    ProgramRun program(server);
+    ASSERT_TRUE(program.WaitForCaption(FrameRateCaption())) << program.Caption();
+    const testsupport::XClient watch(server.Display());
+    const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(watch.Connection(), program.Window(), XCB_CW_EVENT_MASK, mask);
+    watch.Sync();
+    const xcb_atom_t netWmName = watch.Atom("_NET_WM_NAME");
+    std::vector<std::uint32_t> times;  // of the _NET_WM_NAME changes, in ms
+    int wmNames = 0;
+    std::vector<std::string> captions;
+    ASSERT_TRUE(testsupport::Eventually(
+        [&] {
+            watch.Sync();
+            while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
+                xcb_poll_for_event(watch.Connection()), &std::free}) {
+                if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) {
+                    continue;
+                }
+                const auto* notify =
+                    reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+                if (notify->atom == netWmName) {
+                    times.push_back(notify->time);
+                } else if (notify->atom == XCB_ATOM_WM_NAME) {
+                    ++wmNames;
+                }
+            }
+            captions.push_back(program.Caption());
+            return times.size() > 2 && times.back() - times.front() >= kWatched.count();
+        },
+        std::chrono::seconds(20)));
+    const double seconds = (times.back() - times.front()) / 1000.0;
+    EXPECT_LE(static_cast<double>(times.size() - 1) / seconds, 62);
+    EXPECT_NEAR(wmNames, static_cast<int>(times.size()), 1);
+    EXPECT_NEAR(apptest::MedianRate(captions, 0), 100, 15);
     EXPECT_EQ(program.Process().Output(), "");
 }
 

@@ -146,6 +146,36 @@ TEST_F(ProgramOnSwayTest, AsksForServerSideDecorationsAndDrawsNoBar) {
     })) << problem;
 }
 
+// On a workspace that is not shown, the window gets no frame callbacks: its
+// title follows the caption once a second, as sway's window events show.
+TEST_F(ProgramOnSwayTest, OnAnotherWorkspaceTheTitleChangesAboutOnceASecond) {
+    const SwayWindow window = Start();
+    sway_.Command("[con_id=" + std::to_string(window.Id) + "] move container to workspace 2");
+    ASSERT_TRUE(Eventually([&] {
+        const auto now = sway_.WindowOf(pid_);
+        return now && !now->Visible;
+    })) << "the window is still shown";
+    // The first events may be of titles sent while the window was shown.
+    Process events({"swaymsg", "-m", "-r", "-t", "subscribe", "[\"window\"]"},
+                   sway_.ClientEnvironment());
+    const auto titles = [&] {
+        static const std::regex kTitle(R"("change": ?"title")");
+        const std::string output = events.Output();
+        return std::distance(std::sregex_iterator(output.begin(), output.end(), kTitle),
+                             std::sregex_iterator());
+    };
+    ASSERT_TRUE(Eventually([&] { return titles() >= 1; }, std::chrono::seconds(10)))
+        << "no title changes: " << events.Output();
+    const auto first = titles();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Eventually([&] { return titles() >= first + 4; }, std::chrono::seconds(20)))
+        << "the title stopped changing";
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(static_cast<double>(titles() - first), seconds + 2)
+        << "title changes in " << seconds << " s";
+}
+
 // The program's timer as strace saw it: how often it was armed, and the
 // expirations it read (each read gives how many there were since the last)
 // between two times, in seconds since the epoch.

@@ -160,12 +160,13 @@ TEST_F(ProgramOnWaylandTest, CaptionRedrawDamagesOnlyItsBoxAndMakesNoBuffer) {
 
 // The caption is the initial text until the first frame, then the rate of
 // about a hundred frames a second (0.0 on the first frame, which has no
-// frame before it). The title is set whenever its text
-// changes, and never again to the text it has.
-TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRate) {
+// frame before it). The title goes with the frames the compositor asks for,
+// with the newest caption, and never again to the text it has.
+TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRateWithTheFrames) {
     // Titles to watch: a second or two of frames.
-    constexpr std::size_t kWatched = 150;
+    constexpr std::size_t kWatched = 100;
     Start();
+    const std::size_t from = log_.Lines().size();
     const auto before = log_.Titles().size();
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> titles;
@@ -189,6 +190,11 @@ TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRate) {
     EXPECT_LT(perSecond, 140);
     ASSERT_GT(titles.size(), before);
     EXPECT_NEAR(apptest::MedianRate(titles, before), 100, 10);
+    // The log ends where the last title counted was set: the frame callback
+    // it went with may be answered only after it.
+    const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines(), from);
+    EXPECT_LE(traffic.Titles, traffic.FramesAnswered + 2)
+        << traffic.FramesAnswered << " frame callbacks answered";
 }
 
 // A locale whose codeset is not UTF-8, with a separator outside ASCII

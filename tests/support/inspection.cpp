@@ -65,4 +65,29 @@ void RoundTrip(const platform::Window& window) {
     Unknown();
 }
 
+void WindowInspection::SetCaptionPeriod(platform::LayeredWindow& window,
+                                        std::chrono::nanoseconds period) {
+    window.SetCaptionPeriod(period);
+}
+
+std::chrono::nanoseconds WindowInspection::CaptionPeriod(const platform::LayeredWindow& window) {
+    return window.caption_.Period();
+}
+
+std::chrono::nanoseconds CaptionPeriod(const platform::Window& window) {
+    const auto* layered = dynamic_cast<const platform::LayeredWindow*>(&window);
+    if (layered == nullptr) {
+        Unknown();
+    }
+    return WindowInspection::CaptionPeriod(*layered);
+}
+
+void SetCaptionPeriod(platform::Window& window, std::chrono::nanoseconds period) {
+    auto* layered = dynamic_cast<platform::LayeredWindow*>(&window);
+    if (layered == nullptr) {
+        Unknown();
+    }
+    WindowInspection::SetCaptionPeriod(*layered, period);
+}
+
 }  // namespace testsupport

@@ -3,11 +3,20 @@
 // screenshots only, kept out of the program and of its interface.
 #pragma once
 
+#include <chrono>
+
+#include "platform/layered_window.h"
 #include "platform/layers.h"
 #include "platform/window_system.h"
 #include "tests/support/image.h"
 
 namespace testsupport {
+
+// What only the tests and benchmarks reach inside the window.
+struct WindowInspection {
+    static void SetCaptionPeriod(platform::LayeredWindow& window, std::chrono::nanoseconds period);
+    static std::chrono::nanoseconds CaptionPeriod(const platform::LayeredWindow& window);
+};
 
 // The client area as the window shows it now (slow). Throws platform::Error
 // for a window that cannot be read back as it is laid out.
@@ -23,5 +32,11 @@ bool Presented(const platform::Window& window);
 // request the window sent before, and the window has every event the server
 // sent before read, to be handled in its next frame.
 void RoundTrip(const platform::Window& window);
+// Hands the window's caption to the window system at most once a period from
+// now on; zero hands over every change at once, as a window would that
+// keeps no pace (for the benchmark's comparison).
+void SetCaptionPeriod(platform::Window& window, std::chrono::nanoseconds period);
+// The period the window keeps now.
+std::chrono::nanoseconds CaptionPeriod(const platform::Window& window);
 
 }  // namespace testsupport

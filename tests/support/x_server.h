@@ -53,6 +53,8 @@ class XServer {
     const std::string& AuthorityFile() const { return authorityFile_; }
     // The server's process, to read what it costs.
     pid_t Pid() const { return server_->Pid(); }
+    // The window manager's process, 0 while none runs.
+    pid_t WindowManagerPid() const { return windowManager_ ? windowManager_->Pid() : 0; }
     void StartWindowManager();
     void StopWindowManager();
     // Ends the server at once, as a crash would.
