@@ -1,6 +1,7 @@
 // The frame of the event loop and its sleep on the connection and the timer.
 #include "platform/event_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +9,17 @@
 #include <string>
 
 namespace platform {
+namespace {
+
+// The shorter of two sleep limits, either of which may be none.
+std::chrono::milliseconds Earlier(std::chrono::milliseconds a, std::chrono::milliseconds b) {
+    if (a == kNoSleepLimit) {
+        return b;
+    }
+    return b == kNoSleepLimit ? a : std::min(a, b);
+}
+
+}  // namespace
 
 std::unique_ptr<Timer> EventLoop::CreateTimer(std::chrono::milliseconds interval) {
     return std::make_unique<SlotTimer>(timer_, interval);
@@ -20,10 +32,11 @@ void EventLoop::Run(EventSource& source, FrameSteps& frame, EventHandler& handle
     while (true) {
         Handle(source, frame, handler, woken);
         frame.Repaint();
+        const std::chrono::milliseconds due = frame.HandOver(stopping_);
         if (stopping_) {
             break;
         }
-        woken = Sleep(source);
+        woken = Sleep(source, due);
     }
     source.Flush();
 }
@@ -43,7 +56,7 @@ void EventLoop::Handle(EventSource& source, FrameSteps& frame, EventHandler& han
     }
 }
 
-const PeriodicTimer* EventLoop::Sleep(EventSource& source) {
+const PeriodicTimer* EventLoop::Sleep(EventSource& source, std::chrono::milliseconds limit) {
     if (!source.PrepareToSleep()) {
         return nullptr;
     }
@@ -54,7 +67,8 @@ const PeriodicTimer* EventLoop::Sleep(EventSource& source) {
     if (timer != nullptr) {
         fds[count++] = {timer->Fd(), POLLIN, 0};
     }
-    if (poll(fds.data(), count, static_cast<int>(source.SleepLimit().count())) < 0) {
+    if (poll(fds.data(), count, static_cast<int>(Earlier(source.SleepLimit(), limit).count())) <
+        0) {
         const int error = errno;
         source.Woken(false);
         if (error == EINTR) {

@@ -3,7 +3,8 @@
 // connection as a descriptor with hooks to dispatch what arrives and to make
 // ready for sleep. Each pass is one frame, in one order: every event that
 // has arrived, the newest client size, the timer's tick if one fell due, one
-// repaint, a flush, and sleep until the connection or the timer wakes it.
+// repaint, what waits for its moment (the caption), a flush, and sleep until
+// the connection or the timer wakes it, or that moment comes.
 //
 // Timing: the timer is a timerfd on CLOCK_MONOTONIC, polled together with
 // the connection, so everything runs on one thread. A timer that expired
@@ -57,6 +58,11 @@ class FrameSteps {
     // Shows what changed since the last repaint: the window system's own
     // work of a frame (composing the surfaces among it), whatever it is.
     virtual void Repaint() = 0;
+    // After the repaint: hands over what was kept for its moment (the
+    // caption) if that has come, or at once when the loop ends (ending).
+    // Returns how long the loop may sleep before the next such moment, or
+    // kNoSleepLimit.
+    virtual std::chrono::milliseconds HandOver(bool ending) = 0;
 
   protected:
     ~FrameSteps() = default;
@@ -81,8 +87,8 @@ class EventLoop {
     // The events, the size and the tick, each left out once stopping.
     void Handle(EventSource& source, FrameSteps& frame, EventHandler& handler,
                 const PeriodicTimer* woken);
-    // Returns the timer if it woke the loop.
-    const PeriodicTimer* Sleep(EventSource& source);
+    // Returns the timer if it woke the loop; sleeps at most limit.
+    const PeriodicTimer* Sleep(EventSource& source, std::chrono::milliseconds limit);
 
     TimerSlot timer_;
     bool stopping_ = false;

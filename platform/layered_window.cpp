@@ -8,16 +8,41 @@
 
 namespace platform {
 
-LayeredWindow::LayeredWindow(std::size_t captionBytes) : caption_(captionBytes) {}
+LayeredWindow::LayeredWindow(std::size_t captionBytes, CaptionPacer::Duration captionPeriod)
+    : caption_(captionBytes, captionPeriod) {}
 
 LayeredWindow::~LayeredWindow() { assert(!loop_.HasTimer()); }
 
 int LayeredWindow::Pixels(int twips) const { return TwipsToPixels(twips, Dpi()); }
 
+// Handed over at once when a period has passed since the last, otherwise
+// by a later pass of the loop.
 void LayeredWindow::SetCaption(std::string_view text) {
-    if (caption_.Change(text)) {
-        ShowCaption(caption_.Text());
+    const auto now = std::chrono::steady_clock::now();
+    if (!caption_.Set(text, now)) {
+        return;
     }
+    CaptionChanged(caption_.Newest());
+    if (const std::string* due = caption_.Take(now, false)) {
+        ShowCaption(*due);
+    }
+}
+
+void LayeredWindow::HandOverCaptionWithFrame() {
+    if (const std::string* due = caption_.Take(std::chrono::steady_clock::now(), true)) {
+        ShowCaption(*due);
+    }
+}
+
+// Sleeps are whole milliseconds: rounded up, so that the loop does not wake
+// just before the caption is due and find it not due yet.
+std::chrono::milliseconds LayeredWindow::HandOver(bool ending) {
+    const auto now = std::chrono::steady_clock::now();
+    if (const std::string* due = caption_.Take(now, ending)) {
+        ShowCaption(*due);
+    }
+    const std::optional<CaptionPacer::Duration> wait = caption_.Wait(now);
+    return wait ? std::chrono::ceil<std::chrono::milliseconds>(*wait) : kNoSleepLimit;
 }
 
 std::unique_ptr<Surface> LayeredWindow::CreateSurface(const SurfaceDesign& design) {

@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/caption_pacer.h"
 #include "platform/event_loop.h"
 #include "platform/geometry.h"
 #include "platform/layers.h"
-#include "platform/shown_caption.h"
 #include "platform/window_system.h"
 
 namespace testsupport {
@@ -35,7 +35,8 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
 
     int Pixels(int twips) const final;
     // A window manager redraws the title bar on every change of the caption,
-    // also to the same text: text shown already is not passed on again.
+    // also to the same text: the newest text goes to the window system at
+    // the pace of the screen (CaptionPacer), never twice in a row.
     void SetCaption(std::string_view text) final;
     int ClientWidth() const final { return Layers().Client().W; }
     int ClientHeight() const final { return Layers().Client().H; }
@@ -48,13 +49,20 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     void Close() final { loop_.Stop(); }
 
   protected:
-    // A caption is kept to captionBytes, cut at a character.
-    explicit LayeredWindow(std::size_t captionBytes);
+    // A caption is kept to captionBytes, cut at a character, and handed to
+    // the window system at most once a captionPeriod (the screen's refresh
+    // period, or longer where frames the window system asks for carry it).
+    LayeredWindow(std::size_t captionBytes, CaptionPacer::Duration captionPeriod);
 
-    const std::string& Caption() const { return caption_.Text(); }
+    // The newest caption, as cut.
+    const std::string& Caption() const { return caption_.Newest(); }
+    void SetCaptionPeriod(CaptionPacer::Duration period) { caption_.SetPeriod(period); }
+    // The window system is about to show a frame it asked for: the newest
+    // caption goes with it, if it is not the one handed over last.
+    void HandOverCaptionWithFrame();
 
   private:
-    friend struct testsupport::Inspection;
+    friend struct testsupport::Inspection;  // the tests' and benchmarks' look inside
 
     // The window's stack of layers, and the layer of one of its surfaces
     // (nullptr for a surface of another window).
@@ -70,14 +78,17 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     virtual std::unique_ptr<Surface> NewSurface(Layer settings) = 0;
     // Asks the window system to show the window.
     virtual void Show() = 0;
-    // The caption is this text from now on.
+    // Hands the caption to the window system.
     virtual void ShowCaption(const std::string& text) = 0;
+    // The newest caption changed; it is handed over later, at its pace.
+    virtual void CaptionChanged(const std::string& /*text*/) {}
 
     void Begin() final;
     void ApplySize() final;
+    std::chrono::milliseconds HandOver(bool ending) final;
 
     EventLoop loop_;
-    ShownCaption caption_;
+    CaptionPacer caption_;
     EventHandler* handler_ = nullptr;
     bool laidOut_ = false;  // Resize raised once
 };
@@ -87,8 +98,8 @@ template <LayerImage Image>
 class ImageWindow : public LayeredWindow {
   protected:
     // client: the size before the window is first shown, in pixels.
-    explicit ImageWindow(Rect client, std::size_t captionBytes = std::string::npos)
-        : LayeredWindow(captionBytes), layers_(client) {}
+    ImageWindow(Rect client, std::size_t captionBytes, CaptionPacer::Duration captionPeriod)
+        : LayeredWindow(captionBytes, captionPeriod), layers_(client) {}
     // Surfaces refer to the window: they must go first.
     ~ImageWindow() override { assert(layers_.Empty()); }
 

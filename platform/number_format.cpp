@@ -2,12 +2,38 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <system_error>
 
 namespace platform {
 namespace {
+
+// The locale's text in UTF-8, which every caption is written in; empty when
+// the codeset is unknown to iconv or the text is not valid in it.
+std::string ToUtf8(const std::string& text, const char* codeset) {
+    const iconv_t converter = iconv_open("UTF-8", codeset);
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return {};
+    }
+    // A UTF-8 character is at most four bytes for each byte of any codeset.
+    std::string converted(4 * text.size(), '\0');
+    std::string input = text;
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char* out = converted.data();
+    std::size_t outLeft = converted.size();
+    const bool whole =
+        iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) &&
+        iconv(converter, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    if (!whole) {
+        return {};
+    }
+    converted.resize(converted.size() - outLeft);
+    return converted;
+}
 
 std::string LocaleDecimalSeparator() {
     // newlocale reads the environment for LC_NUMERIC the same way setlocale
@@ -16,7 +42,10 @@ std::string LocaleDecimalSeparator() {
     if (user == static_cast<locale_t>(nullptr)) {
         return ".";
     }
-    std::string separator = nl_langinfo_l(RADIXCHAR, user);
+    // The separator is written in the codeset of the LC_NUMERIC locale
+    // (LC_CTYPE may name another, or none).
+    std::string separator =
+        ToUtf8(nl_langinfo_l(RADIXCHAR, user), nl_langinfo_l(_NL_NUMERIC_CODESET, user));
     freelocale(user);
     return separator.empty() ? "." : separator;
 }

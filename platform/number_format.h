@@ -10,9 +10,11 @@ namespace platform {
 class NumberFormat {
   public:
     // The decimal separator of the user's locale, read once from LC_ALL,
-    // LC_NUMERIC and LANG as the C library reads them. A locale that is not
-    // installed or not well formed gives the point.
+    // LC_NUMERIC and LANG as the C library reads them, in UTF-8 whatever
+    // the locale's codeset. A locale that is not installed or not well
+    // formed, or a separator its codeset cannot read, gives the point.
     NumberFormat();
+    // A separator in UTF-8.
     explicit NumberFormat(std::string_view decimalSeparator);
 
     std::string_view DecimalSeparator() const { return separator_; }

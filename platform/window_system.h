@@ -24,6 +24,13 @@ class Error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How long a display server or compositor that took the connection may
+// leave its first answer (X's connection setup, Wayland's first round trip)
+// unsent before it counts as none. A server answers in milliseconds even on
+// a loaded machine; one that is stopped or stuck never does, and the program
+// would wait for ever.
+inline constexpr std::chrono::seconds kFirstAnswerWithin{5};
+
 struct Rgb {
     std::uint8_t Red, Green, Blue;
     friend bool operator==(const Rgb&, const Rgb&) = default;

@@ -2,8 +2,9 @@
 # Installs the Debian packages that building, running or testing needs, and
 # only those that are missing. Usage: scripts/deps.sh run|check|test|package
 #   run      build the program and run it
-#   check    build it with its tests and run those that need no display
-#            (ctest -L unit), as in a distribution's build chroot
+#   check    build it with its tests, run those that need no display
+#            (ctest -L unit) and make the package, as in a distribution's
+#            build chroot (the README's "A packager's build")
 #   test     everything scripts/test.sh builds and runs: the display servers,
 #            the tools of the checks, the benchmarks' library
 #   package  build the Debian package
@@ -11,16 +12,22 @@ set -euo pipefail
 
 # libpng for the icon's PNGs, written at build time.
 build=(build-essential cmake ninja-build pkg-config libxcb1-dev libxcb-icccm4-dev libxcb-xrm-dev
-       libwayland-dev wayland-protocols libfcft-dev libpixman-1-dev libpng-dev)
+       libxcb-randr0-dev libwayland-dev wayland-protocols libfcft-dev libpixman-1-dev libpng-dev)
 # The program's own title bar on Wayland, where the compositor draws none,
 # writes its caption in the font fontconfig matches for sans-serif: DejaVu
 # Sans makes sure there is one.
 run=(fonts-dejavu-core)
-package=(dpkg-dev file)  # cpack -G DEB: dpkg-shlibdeps, and file to find the binaries
-check=(libgtest-dev libgmock-dev libxcb-xtest0-dev libxcb-image0-dev libxau-dev locales)
+# cpack -G DEB: dpkg-shlibdeps, and file to find the binaries; dpkg-dev's
+# dpkg-parsechangelog for the package's date and dpkg-buildflags for a
+# packager's flags.
+package=(dpkg-dev file)
+# The tests' own libraries (GoogleTest, reading back and driving X windows)
+# and the locales the unit tests switch to.
+check=(libgtest-dev libgmock-dev libxcb-xtest0-dev libxcb-image0-dev libxau-dev locales "${package[@]}")
 test=("${check[@]}" libbenchmark-dev xvfb openbox locales binutils git
-      clang clang-tidy clang-format desktop-file-utils appstream man-db dpkg-dev file lintian
-      g++-aarch64-linux-gnu libxml2-utils weston imagemagick sway grim strace "${run[@]}")
+      clang clang-tidy clang-format desktop-file-utils appstream man-db lintian
+      g++-aarch64-linux-gnu libxml2-utils weston imagemagick sway grim strace kwin-wayland
+      dbus-daemon "${run[@]}")
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;

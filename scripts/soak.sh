@@ -26,6 +26,8 @@ fi
 if [ "$preset" = sanitize ]; then
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=0:thread_local_quarantine_size_kb=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  # The leaks of the libraries that are not ours, as in the tests.
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" --target gravity storm_driver >/dev/null

@@ -16,6 +16,10 @@
 // compositor's), the commits and frame callbacks asked for a second, and the
 // allocations split into the program's own, libwayland's and the rest.
 //
+// Then what the desktop pays for the caption, where others draw the title
+// bar: on an Xvfb with openbox and on a headless sway, every caption change
+// handed over beside the program's pace (see caption_pace.h).
+//
 // Then the resident memory of the program binary itself, run at each size
 // on a server of its own of each kind; instructions in user space from two
 // short runs of this executable under callgrind; and this process's peak
@@ -23,7 +27,7 @@
 //
 // Options: --rounds=N (7 by default), --memory-seconds=N (how long the
 // program runs before its memory is read, 60 by default), --no-weston,
-// --no-memory, --no-instructions, and --each-round, which adds a line for
+// --no-caption-pace, --no-memory, --no-instructions, and --each-round, which adds a line for
 // every round, to put several runs together.
 #include <algorithm>
 #include <charconv>
@@ -35,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/display/caption_pace.h"
 #include "bench/display/counting_malloc.h"
 #include "bench/display/cpu_time.h"
 #include "bench/display/form_runner.h"
@@ -56,6 +61,7 @@ struct Options {
     Plan Frames = DefaultPlan();
     std::chrono::seconds MemorySeconds = kDefaultMemorySeconds;
     bool Weston = true;
+    bool CaptionPace = true;
     bool Memory = true;
     bool Instructions = true;
     bool EachRound = false;
@@ -82,6 +88,8 @@ std::optional<Options> Parse(const std::vector<std::string_view>& arguments) {
             options.InstructionsOf = argument.substr(argument.find('=') + 1);
         } else if (argument == "--no-weston") {
             options.Weston = false;
+        } else if (argument == "--no-caption-pace") {
+            options.CaptionPace = false;
         } else if (argument == "--no-memory") {
             options.Memory = false;
         } else if (argument == "--no-instructions") {
@@ -242,6 +250,14 @@ int Run(const Options& options) {
     PrintPlan(plan);
     PrintX(plan, measurements.X);
     static_cast<void>(std::fflush(stdout));
+    if (options.CaptionPace) {
+        const Plan pace = CaptionPacePlan(plan.Rounds);
+        const std::vector<CaptionPaceCase> cases{MeasureCaptionPaceOnX(pace),
+                                                 MeasureCaptionPaceOnSway(pace)};
+        UseX(server.Display());
+        PrintCaptionPace(pace, cases);
+        static_cast<void>(std::fflush(stdout));
+    }
     if (options.Weston) {
         measurements.Weston = MeasureOnWestons(plan);
         // The runs under callgrind are on the X server again.
@@ -276,8 +292,8 @@ int main(int argc, char** argv) {
     if (!options) {
         static_cast<void>(std::fprintf(stderr,
                                        "usage: frame_cycle_bench [--rounds=N] "
-                                       "[--memory-seconds=N] [--no-weston] [--no-memory] "
-                                       "[--no-instructions] [--each-round]\n"));
+                                       "[--memory-seconds=N] [--no-weston] [--no-caption-pace] "
+                                       "[--no-memory] [--no-instructions] [--each-round]\n"));
         return 2;
     }
     return bench::Run(*options);

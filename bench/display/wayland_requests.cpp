@@ -11,11 +11,13 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <wayland-client.h>
+#include <xdg-shell-client-protocol.h>
 
 namespace {
 
 std::atomic<std::uint64_t> commits{0};
 std::atomic<std::uint64_t> frameCallbacks{0};
+std::atomic<std::uint64_t> titles{0};
 
 using Marshal = wl_proxy* (*)(wl_proxy*, std::uint32_t, const wl_interface*, std::uint32_t,
                               std::uint32_t, wl_argument*);
@@ -32,8 +34,8 @@ Marshal Next() {
 namespace bench {
 
 SurfaceRequests SurfaceRequestsSoFar() {
-    return {commits.load(std::memory_order_relaxed),
-            frameCallbacks.load(std::memory_order_relaxed)};
+    return {commits.load(std::memory_order_relaxed), frameCallbacks.load(std::memory_order_relaxed),
+            titles.load(std::memory_order_relaxed)};
 }
 
 }  // namespace bench
@@ -44,12 +46,15 @@ wl_proxy* wl_proxy_marshal_array_flags(wl_proxy* proxy, std::uint32_t opcode,
                                        const wl_interface* interface, std::uint32_t version,
                                        std::uint32_t flags, wl_argument* args) {
     // Read before the call, which may destroy the proxy.
-    if (std::strcmp(wl_proxy_get_class(proxy), "wl_surface") == 0) {
+    const char* kind = wl_proxy_get_class(proxy);
+    if (std::strcmp(kind, "wl_surface") == 0) {
         if (opcode == WL_SURFACE_COMMIT) {
             commits.fetch_add(1, std::memory_order_relaxed);
         } else if (opcode == WL_SURFACE_FRAME) {
             frameCallbacks.fetch_add(1, std::memory_order_relaxed);
         }
+    } else if (opcode == XDG_TOPLEVEL_SET_TITLE && std::strcmp(kind, "xdg_toplevel") == 0) {
+        titles.fetch_add(1, std::memory_order_relaxed);
     }
     return Next()(proxy, opcode, interface, version, flags, args);
 }

@@ -3,14 +3,17 @@
 
 #include "platform/wayland/composer.h"
 
+#include "platform/wayland/images/device_scale.h"
+
 namespace platform::wayland {
 
 Composer::Composer(const Connection& connection, wl_surface* surface, BufferPool& buffers,
-                   LayerStack<SurfaceImage>& layers, bool viewport, int wholeScale)
-    : surface_(surface), buffers_(buffers), layers_(layers), committedScale_(wholeScale) {
-    if (viewport) {
-        viewport_.reset(wp_viewporter_get_viewport(connection.Viewporter(), surface_));
+                   LayerStack<SurfaceImage>& layers, bool viewported, int scale)
+    : connection_(connection), surface_(surface), buffers_(buffers), layers_(layers) {
+    if (viewported) {
+        viewport_.reset(wp_viewporter_get_viewport(connection_.Viewporter(), surface_));
     } else {
+        committedScale_ = scale / kScaleUnit;
         wl_surface_set_buffer_scale(surface_, committedScale_);
     }
 }
@@ -27,8 +30,9 @@ void Composer::Copy(const SurfaceImage& from, int fromX, int fromY, const Rect& 
 
 // A buffer is painted once it has what it missed while the compositor held
 // it. When the compositor holds every buffer, the changes wait for the next
-// repaint.
-Composer::Result Composer::Compose(Size logical, int wholeScale) {
+// repaint. The buffer keeps exact track of what changed; the compositor is
+// told of it on the grid it reads right.
+Composer::Result Composer::Compose(Size logical, int scale, bool viewported) {
     const Rect& client = layers_.Client();
     Buffer* buffer = buffers_.Acquire(client.W, client.H);
     if (buffer == nullptr) {
@@ -44,21 +48,36 @@ Composer::Result Composer::Compose(Size logical, int wholeScale) {
     if (changes_.Empty()) {
         return Result::Nothing;
     }
+    damage_.Clear();
     for (const Rect& r : changes_.Rects()) {
+        damage_.Add(viewported ? OnLogicalGrid(r, scale) : r, client);
+    }
+    for (const Rect& r : damage_.Rects()) {
         wl_surface_damage_buffer(surface_, r.X, r.Y, r.W, r.H);
     }
-    if (viewport_) {
-        if (committedDestination_ != logical) {
-            wp_viewport_set_destination(viewport_.get(), logical.W, logical.H);
-            committedDestination_ = logical;
-        }
-    } else if (committedScale_ != wholeScale) {
-        committedScale_ = wholeScale;
-        wl_surface_set_buffer_scale(surface_, committedScale_);
-    }
+    ShowAt(logical, scale, viewported);
     wl_surface_attach(surface_, buffer->Proxy.get(), 0, 0);
     buffers_.Submitted(*buffer, changes_);
     return Result::Attached;
+}
+
+// A scale worked out from an output's sizes can turn whole, or fractional
+// again, as the window moves: the viewport is made when first needed, and
+// left without a destination while the buffer scale does the work.
+void Composer::ShowAt(Size logical, int scale, bool viewported) {
+    if (viewported && !viewport_) {
+        viewport_.reset(wp_viewporter_get_viewport(connection_.Viewporter(), surface_));
+    }
+    const Size destination = viewported ? logical : Size{-1, -1};
+    if (viewport_ && committedDestination_ != destination) {
+        wp_viewport_set_destination(viewport_.get(), destination.W, destination.H);
+        committedDestination_ = destination;
+    }
+    const int bufferScale = viewported ? 1 : scale / kScaleUnit;
+    if (committedScale_ != bufferScale) {
+        committedScale_ = bufferScale;
+        wl_surface_set_buffer_scale(surface_, committedScale_);
+    }
 }
 
 }  // namespace platform::wayland

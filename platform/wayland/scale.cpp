@@ -6,11 +6,6 @@
 #include <algorithm>
 
 namespace platform::wayland {
-namespace {
-
-constexpr int kMaxScale = 16 * SurfaceScale::kUnit;  // beyond any screen; keeps sizes in range
-
-}  // namespace
 
 SurfaceScale::SurfaceScale(Connection& connection, wl_surface* surface) : connection_(connection) {
     static constexpr wl_surface_listener kSurfaceListener{Enter, Leave};
@@ -59,7 +54,7 @@ void SurfaceScale::Leave(void* data, wl_surface*, wl_output* output) {
 
 void SurfaceScale::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
     auto* self = static_cast<SurfaceScale*>(data);
-    self->preferred_ = std::max(1, static_cast<int>(std::min<std::uint32_t>(scale, kMaxScale)));
+    self->preferred_ = ClampedScale(scale);
     self->connection_.NoteScaleChange();
 }
 
@@ -70,11 +65,11 @@ int SurfaceScale::Compute() const {
     if (preferred_ > 0) {
         return preferred_;
     }
-    int scale = entered_.empty() ? connection_.LargestScale() : 1;
+    int scale = entered_.empty() ? connection_.LargestScale() : kMinScale;
     for (const std::uint32_t name : entered_) {
-        scale = std::max(scale, connection_.ScaleOf(name).value_or(1));
+        scale = std::max(scale, connection_.ScaleOf(name).value_or(kMinScale));
     }
-    return scale * kUnit;
+    return scale;
 }
 
 }  // namespace platform::wayland

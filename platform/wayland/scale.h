@@ -25,18 +25,18 @@ class SurfaceScale {
     SurfaceScale& operator=(const SurfaceScale&) = delete;
     ~SurfaceScale() = default;
 
-    // Whether the compositor gives fractional scales: the buffer, in the
-    // output's pixels, is then shown through a viewport at the logical size.
-    bool Fractional() const { return fractional_ != nullptr; }
+    // Whether the buffer, in the output's pixels, is shown through a viewport
+    // at the logical size: always where the compositor gives fractional
+    // scales, and at a fractional scale worked out from an output's sizes.
+    // Otherwise the buffer goes with a whole buffer scale.
+    bool Viewported() const { return fractional_ != nullptr || current_ % kUnit != 0; }
     // Device pixels to the logical pixel, in 120ths, as of the last Update.
     int Current() const { return current_; }
-    // The whole scale a buffer is given when there is no viewport.
-    int Whole() const { return current_ / kUnit; }
     // Logical pixels to the output's, as the protocol rounds them.
     int Device(int logical) const { return DevicePixels(logical, current_); }
     // The scale a surface starts at: until the compositor says where the
     // window is, the largest scale of all outputs is the best guess.
-    static int Initial(const Connection& connection) { return connection.LargestScale() * kUnit; }
+    static int Initial(const Connection& connection) { return connection.LargestScale(); }
     // Takes up what the compositor said since; true when the scale changed.
     bool Update();
 

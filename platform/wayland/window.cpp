@@ -3,6 +3,8 @@
 #include "platform/wayland/window.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <utility>
 
 #include "platform/backends.h"
@@ -17,6 +19,9 @@ namespace {
 // ---- Settings, with their units ------------------------------------------
 
 constexpr double kBaseDpi = 96;  // the density of an output of scale 1
+// How often the title follows the caption while the compositor asks for no
+// frames; frames it asks for carry the newest caption at their pace.
+constexpr std::chrono::seconds kTitleWithoutFrames{1};
 // The desktop entry's id, set by the build beside the entry's file name:
 // desktops find the window's launcher and icon by its app id.
 constexpr const char* kAppId = GRAVITY_APP_ID;
@@ -42,17 +47,19 @@ Rect OnContent(const Rect& r, const DecorationLayout& layout) {
 }  // namespace
 
 WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design)
-    : ImageWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes),
+    : ImageWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes,
+                  kTitleWithoutFrames),
       connection_(std::move(connection)),
       buffers_(*connection_),
       settle_(*connection_),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       scale_(*connection_, surface_.get()),
-      composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Fractional(),
-                scale_.Whole()),
+      composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Viewported(),
+                scale_.Current()),
       toplevel_(*connection_, surface_.get()),
       input_(*connection_, *this),
       handling_(connection_->Pointers(), input_),
+      name_(design.Class),
       restored_(Restored(design)) {
     input_.SetSurfaces(surface_.get(), nullptr, nullptr);
     // All before the first commit, so that the window is first shown as it
@@ -83,16 +90,17 @@ DecorationLayout WaylandWindow::Chosen(bool own, WindowState state) const {
 
 // A client area whose buffer wl_shm cannot take (a floating window
 // configured larger than any screen), or larger than the cap, is made as
-// large as it can be: a window may be smaller than a configure asks.
+// large as it can be, with the program's bar: a window may be smaller than
+// a configure asks.
 DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
                                        WindowState state) const {
     const int width = scale_.Device(layout.Content.W);
     const int height = scale_.Device(layout.Content.H);
-    auto [fitW, fitH] = FittingSize(width, height);
-    if (cap_) {
-        fitW = std::min(fitW, cap_->W);
-        fitH = std::min(fitH, cap_->H);
-    }
+    // Capped first: a narrower window has room for more rows.
+    const int cappedW = cap_ ? std::min(width, cap_->W) : width;
+    const int cappedH = cap_ ? std::min(height, cap_->H) : height;
+    const auto [fitW, fitH] =
+        FittingContent(cappedW, cappedH, layout.HasBar ? scale_.Device(layout.Bar.H) : 0);
     if (fitW >= width && fitH >= height) {
         return layout;
     }
@@ -124,12 +132,17 @@ void WaylandWindow::LayOut() {
         floating_ = layout_.Geometry.Size();
     }
     if (own && !bar_) {
-        bar_.emplace(*connection_, surface_.get(), scale_.Fractional());
+        bar_.emplace(*connection_, surface_.get(), scale_.Viewported());
+        if (!bar_->MissingFont().empty()) {
+            static_cast<void>(std::fprintf(stderr, "%s: %s; it shows no caption\n", name_.c_str(),
+                                           bar_->MissingFont().c_str()));
+        }
+        bar_->SetCaption(Caption());
         border_.emplace(*connection_, surface_.get());
         input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());
     }
     if (bar_) {
-        bar_->Place(layout_, scale_.Current(), scale_.Whole());
+        bar_->Place(layout_, scale_.Current(), scale_.Viewported());
         border_->Place(layout_);
     }
     toplevel_.SetMinimumSize(own ? MinimumSizeWithBar() : Size{});
@@ -202,6 +215,9 @@ void WaylandWindow::Repaint() {
     }
     const bool bar = PaintBar();
     if (acknowledge || bar || *content == Composer::Result::Attached) {
+        if (pacer_.Due()) {
+            HandOverCaptionWithFrame();
+        }
         pacer_.AskWith(surface_.get());
         wl_surface_commit(surface_.get());
     }
@@ -211,7 +227,7 @@ void WaylandWindow::Repaint() {
 // is to be laid out again, smaller.
 std::optional<Composer::Result> WaylandWindow::ComposeContent() {
     try {
-        return composer_.Compose(layout_.Content.Size(), scale_.Whole());
+        return composer_.Compose(layout_.Content.Size(), scale_.Current(), scale_.Viewported());
     } catch (const Error&) {
         if (!ShrinkToDesign()) {
             throw;
@@ -220,16 +236,22 @@ std::optional<Composer::Result> WaylandWindow::ComposeContent() {
     }
 }
 
-// The bar with the newest caption and look; false when it committed nothing.
+// The bar with its newest look; false when it committed nothing.
 bool WaylandWindow::PaintBar() {
     if (!bar_) {
         return false;
     }
-    bar_->SetCaption(Caption());
     bar_->SetLook({.Active = configuration_->Activated,
                    .Maximised = configuration_->Maximised,
                    .Hovered = input_.Hovered()});
     return bar_->Paint();
+}
+
+// Decoded for the bar once for every change; painted at the frames' pace.
+void WaylandWindow::CaptionChanged(const std::string& text) {
+    if (bar_) {
+        bar_->SetCaption(text);
+    }
 }
 
 // ---- What the pointer asks ---------------------------------------------------

@@ -7,17 +7,20 @@
 //
 // Frames go at the compositor's pace: what the frame's steps drew is
 // composed and committed when the compositor has answered the last frame
-// callback, all of it at once, with the newest caption on the bar; a window
-// the compositor does not show gets no answer and commits nothing. A
-// configure is acknowledged and committed at once, drawn or not.
+// callback, all of it at once, with the newest caption on the bar and as the
+// title; a window the compositor does not show gets no answer and commits
+// nothing, and its title follows the caption once a second, so that task
+// switchers and docks stay current. A configure is acknowledged and
+// committed at once, drawn or not.
 //
 // The libwayland callbacks take note, and the program's handlers run from
 // the loop's steps, so that nothing they throw crosses the C library. The
 // pointer's callbacks act at once instead: a press asks the compositor to
 // move, resize or show the window menu while the button is still held, with
 // the press's serial; a button released minimises, maximises or closes (a
-// close only stops the loop); entering sets the cursor, loading the theme
-// from disk the first time. They send requests and throw nothing (noexcept).
+// close only stops the loop); entering sets the cursor, from the theme
+// loaded as the window was laid out. They send requests and throw nothing
+// (noexcept).
 #pragma once
 
 #include <cstdint>
@@ -61,6 +64,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
     void Show() override { wl_surface_commit(surface_.get()); }
     void ShowCaption(const std::string& text) override { toplevel_.SetTitle(text); }
+    void CaptionChanged(const std::string& text) override;
     void Repaint() override;
 
     // The connection's part in the loop.
@@ -106,6 +110,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     DecorationInput input_;
     PointerHandling handling_;
     FramePacer pacer_;
+    std::string name_;                             // the program's, for what it says on stderr
     Rect restored_;                                // the designed client size, in logical pixels
     DecorationLayout layout_;                      // as laid out last, in logical pixels
     std::optional<Configuration> configuration_;   // the newest configure taken

@@ -2,8 +2,12 @@
 // requests and the lost connection.
 #include "platform/x11/connection.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <future>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
@@ -29,20 +33,53 @@ const char* ConnectionProblem(int error) {
     }
 }
 
+struct Connected {
+    xcb_connection_t* Connection = nullptr;
+    int Screen = 0;
+};
+
+// xcb_connect returns only once the server has answered the connection's
+// setup, and waits for ever on one that never does (stopped, stuck, or
+// something else listening on the display's socket); it offers no deadline,
+// and the connection it makes cannot be handed over half made. So it runs
+// on a thread of its own while the caller waits for it, a while at most.
+// The thread ends with the call; when the server never answers, with the
+// program, which then has no window to open. Where no thread can be had (a
+// process limit) the call is made here, without the deadline.
+std::optional<Connected> ConnectWithin(const std::string& display, std::chrono::seconds limit) {
+    std::promise<Connected> promise;
+    std::future<Connected> answer = promise.get_future();
+    try {
+        std::thread([display, promise = std::move(promise)]() mutable {
+            Connected made;
+            made.Connection = xcb_connect(display.c_str(), &made.Screen);
+            promise.set_value(made);
+        }).detach();
+    } catch (const std::system_error&) {
+        Connected made;
+        made.Connection = xcb_connect(display.c_str(), &made.Screen);
+        return made;
+    }
+    if (answer.wait_for(limit) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return answer.get();
+}
+
 // When the server refuses a client, libxcb writes the server's reason
 // straight to standard error; it is caught here instead, so that the
 // program can say what happened in its own single line.
-xcb_connection_t* ConnectQuietly(const std::string& display, int& screen, std::string& refusal) {
+std::optional<Connected> ConnectQuietly(const std::string& display, std::string& refusal) {
     std::array<int, 2> ends{-1, -1};
     const FileDescriptor saved(dup(STDERR_FILENO));
     if (!saved.Valid() || pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-        return xcb_connect(display.c_str(), &screen);
+        return ConnectWithin(display, kFirstAnswerWithin);
     }
     const FileDescriptor caught(ends[0]);
     FileDescriptor catcher(ends[1]);
     dup2(catcher.Get(), STDERR_FILENO);
     catcher.Close();
-    xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
+    const std::optional<Connected> connected = ConnectWithin(display, kFirstAnswerWithin);
     dup2(saved.Get(), STDERR_FILENO);
 
     std::array<char, 512> text{};
@@ -60,15 +97,20 @@ xcb_connection_t* ConnectQuietly(const std::string& display, int& screen, std::s
     while (!refusal.empty() && refusal.back() == ' ') {
         refusal.pop_back();
     }
-    return connection;
+    return connected;
 }
 
 }  // namespace
 
 Connection::Connection(std::string display) : display_(std::move(display)) {
-    int screen = 0;
     std::string refusal;
-    connection_.reset(ConnectQuietly(display_, screen, refusal));
+    const std::optional<Connected> connected = ConnectQuietly(display_, refusal);
+    if (!connected) {
+        throw Error("cannot open display " + display_ + ": no answer within " +
+                    std::to_string(kFirstAnswerWithin.count()) + " seconds");
+    }
+    connection_.reset(connected->Connection);
+    const int screen = connected->Screen;
     if (const int error = xcb_connection_has_error(Get())) {
         throw Error("cannot open display " + display_ + ": " +
                     (refusal.empty() ? ConnectionProblem(error)

@@ -1,12 +1,13 @@
 // The window's properties, through xcb-icccm where the ICCCM defines them.
 #include "platform/x11/properties.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace {
 // Sizes of the window's icon, in pixels a side: what title bars, task bars
 // and task switchers pick from.
 constexpr std::array<int, 4> kIconSizes = {16, 32, 48, 64};
+// Bytes of a caption that WM_NAME can carry as Latin-1; a longer one goes as
+// UTF-8. A frame's caption is a tenth of it.
+constexpr std::size_t kMaxLatin1Caption = 256;
 
 // _NET_WM_ICON: for each size its width, its height and its pixels.
 void SetIcon(const Connection& connection, xcb_window_t window, const IconArtwork& artwork) {
@@ -33,6 +37,31 @@ void SetIcon(const Connection& connection, xcb_window_t window, const IconArtwor
     xcb_change_property(connection.Get(), XCB_PROP_MODE_REPLACE, window,
                         connection.Atom(kNetWmIcon), XCB_ATOM_CARDINAL, 32,
                         static_cast<std::uint32_t>(icons.size()), icons.data());
+}
+
+// Latin-1, as WM_NAME's STRING is, of UTF-8 text whose characters all lie
+// below U+0100 (ASCII, or a lead byte of C2 or C3 and one continuation
+// byte); empty when one lies above or the text does not fit in out.
+std::string_view Latin1(std::string_view utf8, std::span<char> out) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (length == out.size()) {
+            return {};
+        }
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            out[length++] = static_cast<char>(byte);
+            continue;
+        }
+        const bool twoBytes = (byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size() &&
+                              (static_cast<unsigned char>(utf8[i + 1]) & 0xC0U) == 0x80;
+        if (!twoBytes) {
+            return {};
+        }
+        const auto next = static_cast<unsigned char>(utf8[++i]);
+        out[length++] = static_cast<char>(((byte & 0x03U) << 6U) | (next & 0x3FU));
+    }
+    return {out.data(), length};
 }
 
 }  // namespace
@@ -95,12 +124,16 @@ void SetCaption(const Connection& connection, xcb_window_t window, std::string_v
     const xcb_atom_t utf8 = connection.Atom(kUtf8String);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection.Atom(kNetWmName), utf8, 8,
                         length, text.data());
-    // WM_NAME is Latin-1 by the book; text outside ASCII goes as UTF-8, which
-    // window managers that read WM_NAME at all understand.
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-    xcb_icccm_set_wm_name(c, window, ascii ? xcb_atom_t{XCB_ATOM_STRING} : utf8, 8, length,
-                          text.data());
+    // WM_NAME is Latin-1 by the book; text beyond Latin-1 goes as UTF-8,
+    // which window managers that read WM_NAME at all understand.
+    std::array<char, kMaxLatin1Caption> buffer{};
+    const std::string_view latin1 = Latin1(text, buffer);
+    if (!latin1.empty() || text.empty()) {
+        xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8,
+                              static_cast<std::uint32_t>(latin1.size()), latin1.data());
+    } else {
+        xcb_icccm_set_wm_name(c, window, utf8, 8, length, text.data());
+    }
 }
 
 }  // namespace platform::x11

@@ -61,6 +61,7 @@ const std::array<X11Window::EventFunction, XCB_GE_GENERIC + 1> X11Window::kEvent
         functions[0] = &X11Window::OnError;
         functions[XCB_EXPOSE] = &X11Window::OnExpose;
         functions[XCB_CONFIGURE_NOTIFY] = &X11Window::OnConfigure;
+        functions[XCB_REPARENT_NOTIFY] = &X11Window::OnReparent;
         functions[XCB_UNMAP_NOTIFY] = &X11Window::OnUnmap;
         functions[XCB_MAP_NOTIFY] = &X11Window::OnMap;
         functions[XCB_DESTROY_NOTIFY] = &X11Window::OnDestroy;
@@ -69,9 +70,10 @@ const std::array<X11Window::EventFunction, XCB_GE_GENERIC + 1> X11Window::kEvent
     }();
 
 X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const WindowDesign& design)
-    : ImageWindow(DesignedClient(design, dpi)),
+    : ImageWindow(DesignedClient(design, dpi), std::string::npos, kDefaultRefresh),
       connection_(std::move(connection)),
       flushWhenDone_(*connection_),
+      monitors_(*connection_),
       name_(design.Class),
       dpi_(dpi),
       window_(NewWindow(*connection_, Stack().Client())),
@@ -80,6 +82,7 @@ X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const W
       windowSize_{ClientWidth(), ClientHeight()} {
     connection_->VerifyExpected();
     SetProperties(*connection_, window_.Get(), design, ClientWidth(), ClientHeight());
+    FollowMonitor();
     SetCaption(design.Caption);
 }
 
@@ -118,7 +121,9 @@ bool X11Window::DispatchOne() {
     }
     // The top bit only says that another client sent the event.
     const std::size_t type = event->response_type & 0x7FU;
-    if (type < kEventFunctions.size() && kEventFunctions[type] != nullptr) {
+    if (monitors_.Changed(*event)) {
+        FollowMonitor();
+    } else if (type < kEventFunctions.size() && kEventFunctions[type] != nullptr) {
         (this->*kEventFunctions[type])(*event);
     }
     return true;
@@ -172,9 +177,30 @@ void X11Window::OnExpose(const xcb_generic_event_t& event) {
 // the last of a burst of sizes is.
 void X11Window::OnConfigure(const xcb_generic_event_t& event) {
     const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-    if (configure.window == window_.Get()) {
-        windowSize_ = {configure.width, configure.height};
+    if (configure.window != window_.Get()) {
+        return;
     }
+    windowSize_ = {configure.width, configure.height};
+    // Inside a frame, the server's own event says where the window is in the
+    // frame; the window manager's (sent, ICCCM 4.1.5) where it is on the root.
+    const bool sent = (configure.response_type & 0x80U) != 0;
+    if (sent || !reparented_) {
+        left_ = configure.x;
+        top_ = configure.y;
+        FollowMonitor();
+    }
+}
+
+void X11Window::OnReparent(const xcb_generic_event_t& event) {
+    const auto& reparent = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+    if (reparent.window == window_.Get()) {
+        reparented_ = reparent.parent != connection_->Screen().root;
+    }
+}
+
+// The monitor under the window's centre.
+void X11Window::FollowMonitor() {
+    SetCaptionPeriod(monitors_.PeriodAt(left_ + windowSize_.W / 2, top_ + windowSize_.H / 2));
 }
 
 // Minimising unmaps the window with most window managers (openbox, xfwm4,

@@ -23,6 +23,7 @@
 #include "platform/window_system.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/handles.h"
+#include "platform/x11/monitors.h"
 #include "platform/x11/primitives.h"
 #include "platform/x11/surface.h"
 
@@ -75,6 +76,9 @@ class X11Window final : public ImageWindow<PixmapImage> {
     void OnError(const xcb_generic_event_t& event);
     void OnExpose(const xcb_generic_event_t& event);
     void OnConfigure(const xcb_generic_event_t& event);
+    void OnReparent(const xcb_generic_event_t& event);
+    // The caption's pace: the refresh of the monitor under the window.
+    void FollowMonitor();
     void OnUnmap(const xcb_generic_event_t& event);
     void OnMap(const xcb_generic_event_t& event);
     bool Iconic() const;
@@ -87,6 +91,7 @@ class X11Window final : public ImageWindow<PixmapImage> {
     // window, then a flush of both, then the connection.
     std::unique_ptr<Connection> connection_;
     FlushWhenDone flushWhenDone_;
+    Monitors monitors_;
     std::string name_;
     double dpi_;
     WindowHandle window_;
@@ -94,8 +99,10 @@ class X11Window final : public ImageWindow<PixmapImage> {
     WindowPainter painter_;
     Event queued_;  // found queued before a sleep, not yet handled
     bool mapped_ = false;
-    bool iconic_ = false;  // minimised: the client area counts as 0 x 0
-    Size windowSize_;      // as last configured
+    bool iconic_ = false;      // minimised: the client area counts as 0 x 0
+    Size windowSize_;          // as last configured
+    int left_ = 0, top_ = 0;   // on the root window, as last known
+    bool reparented_ = false;  // into a window manager's frame
 };
 
 }  // namespace platform::x11

@@ -1,9 +1,14 @@
 // The caption: the frame rate, renewed every frame, in the decimal notation of
 // the user's locale.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <stdlib.h>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +55,50 @@ TEST(ProgramCaptionTest, ShowsAPlausibleRateInBothNamesAndKeepsChanging) {
     EXPECT_TRUE(keepsChanging) << "the caption changed " << changes << " times";
     EXPECT_GT(highest, 50);
     EXPECT_LT(lowest, 150);
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+// The caption shows the rate of about a hundred frames a second, yet goes to
+// the server at most once a refresh of the screen (Xvfb's RandR gives no
+// rate: 60 Hz), both names together; counted by the server's own times of
+// the property changes.
+TEST(ProgramCaptionTest, ReachesTheServerAtMostOnceARefresh) {
+    constexpr std::chrono::milliseconds kWatched{2000};  // of the server's time
+    XServer server(XServer::Options{.Width = 1920, .Height = 1080, .WindowManager = true});
+    ProgramRun program(server);
+    ASSERT_TRUE(program.WaitForCaption(FrameRateCaption())) << program.Caption();
+    const testsupport::XClient watch(server.Display());
+    const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(watch.Connection(), program.Window(), XCB_CW_EVENT_MASK, mask);
+    watch.Sync();
+    const xcb_atom_t netWmName = watch.Atom("_NET_WM_NAME");
+    std::vector<std::uint32_t> times;  // of the _NET_WM_NAME changes, in ms
+    int wmNames = 0;
+    std::vector<std::string> captions;
+    ASSERT_TRUE(testsupport::Eventually(
+        [&] {
+            watch.Sync();
+            while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
+                xcb_poll_for_event(watch.Connection()), &std::free}) {
+                if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) {
+                    continue;
+                }
+                const auto* notify =
+                    reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+                if (notify->atom == netWmName) {
+                    times.push_back(notify->time);
+                } else if (notify->atom == XCB_ATOM_WM_NAME) {
+                    ++wmNames;
+                }
+            }
+            captions.push_back(program.Caption());
+            return times.size() > 2 && times.back() - times.front() >= kWatched.count();
+        },
+        std::chrono::seconds(20)));
+    const double seconds = (times.back() - times.front()) / 1000.0;
+    EXPECT_LE(static_cast<double>(times.size() - 1) / seconds, 62);
+    EXPECT_NEAR(wmNames, static_cast<int>(times.size()), 1);
+    EXPECT_NEAR(apptest::MedianRate(captions, 0), 100, 15);
     EXPECT_EQ(program.Process().Output(), "");
 }
 
@@ -108,6 +157,28 @@ TEST_P(ProgramLocaleTest, UsesTheDecimalSeparatorOfTheLocale) {
     // And it closes cleanly, whatever the locale.
     program.Client().SendDeleteWindow(program.Window());
     EXPECT_EQ(program.Process().Wait(apptest::kExitDeadline), 0);
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+// A locale whose codeset is not UTF-8, with a separator outside ASCII
+// (ISO-8859-1's middle dot, 0xB7): _NET_WM_NAME is UTF-8 (C2 B7), WM_NAME
+// Latin-1, as ICCCM has STRING.
+TEST(ProgramCaptionTest, Latin1LocaleGivesUtf8AndLatin1Names) {
+    const testsupport::CompiledLocale locale(testsupport::kLatin1MiddleDot);
+    if (!locale.Problem().empty()) {
+        GTEST_SKIP() << locale.Problem();
+    }
+    XServer server;
+    ProgramRun program(
+        server, {{"LOCPATH", locale.Directory()}, {"LC_ALL", testsupport::kLatin1MiddleDot.Name}});
+    const std::regex utf8("^fps:[0-9]+\xc2\xb7[0-9]$");
+    ASSERT_TRUE(program.WaitForCaption(utf8))
+        << "caption " << program.Caption() << ", output " << program.Process().Output();
+    EXPECT_TRUE(std::regex_match(program.WmName(), std::regex("^fps:[0-9]+\xb7[0-9]$")))
+        << program.WmName();
+    const testsupport::XClient& client = program.Client();
+    EXPECT_EQ(client.PropertyType(program.Window(), "_NET_WM_NAME"), client.Atom("UTF8_STRING"));
+    EXPECT_EQ(client.PropertyType(program.Window(), "WM_NAME"), xcb_atom_t{XCB_ATOM_STRING});
     EXPECT_EQ(program.Process().Output(), "");
 }
 

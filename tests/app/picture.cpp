@@ -12,6 +12,8 @@ namespace {
 
 bool WhiteIsh(platform::Rgb p) { return p.Red >= 250 && p.Green >= 250 && p.Blue >= 250; }
 
+bool Lit(platform::Rgb p) { return p.Red > 127 && p.Green > 127 && p.Blue > 127; }
+
 int Brightness(platform::Rgb p) { return p.Red + p.Green + p.Blue; }
 
 std::string Describe(platform::Rgb p) {
@@ -22,7 +24,8 @@ std::string Describe(platform::Rgb p) {
 
 }  // namespace
 
-Ink InkInside(const testsupport::Image& image) {
+Ink InkInside(const testsupport::Image& image, InkLevel level) {
+    const auto isInk = level == InkLevel::White ? WhiteIsh : Lit;
     Ink ink;
     ink.Bounds = {image.Width, image.Height, 0, 0};
     const int left = kBorder, top = kBorder;
@@ -33,12 +36,12 @@ Ink InkInside(const testsupport::Image& image) {
                static_cast<std::size_t>(x);
     };
     const auto white = [&](int x, int y) {
-        return x >= left && x < right && y >= top && y < bottom && WhiteIsh(image.At(x, y));
+        return x >= left && x < right && y >= top && y < bottom && isInk(image.At(x, y));
     };
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {
             const platform::Rgb p = image.At(x, y);
-            if (!WhiteIsh(p)) {
+            if (!isInk(p)) {
                 ink.Stray += p == platform::kBlack ? 0 : 1;
                 continue;
             }
@@ -72,6 +75,19 @@ Ink InkInside(const testsupport::Image& image) {
         }
     }
     return ink;
+}
+
+int Specks(const Ink& ink, int width, int height) {
+    constexpr int kSmallestBody = 6;
+    const auto cutOff = [&](const Rectangle& r) {
+        return r.Left <= kBorder || r.Top <= kBorder || r.Right >= width - kBorder ||
+               r.Bottom >= height - kBorder;
+    };
+    return static_cast<int>(
+        std::count_if(ink.BlobBounds.begin(), ink.BlobBounds.end(), [&](const Rectangle& r) {
+            return !cutOff(r) &&
+                   (r.Right - r.Left < kSmallestBody || r.Bottom - r.Top < kSmallestBody);
+        }));
 }
 
 std::string MovedBlob(const Ink& a, const Ink& b, int distance) {

@@ -23,14 +23,24 @@ struct Rectangle {
 
 // What the inner area (inside the border) holds.
 struct Ink {
-    int White = 0;                      // white-ish pixels
-    int Stray = 0;                      // pixels neither black nor white-ish
-    int Blobs = 0;                      // groups of white pixels touching each other, diagonals too
-    Rectangle Bounds;                   // of the white pixels, in window coordinates
+    int White = 0;                      // pixels of ink
+    int Stray = 0;                      // pixels neither black nor ink
+    int Blobs = 0;                      // groups of ink touching each other, diagonals too
+    Rectangle Bounds;                   // of the ink, in window coordinates
     std::vector<Rectangle> BlobBounds;  // of each group
 };
 
-Ink InkInside(const testsupport::Image& image);
+// What counts as ink: white-ish, as the program draws; or lit, more than
+// half white, for a compositor that samples the window a little off its
+// pixels and blends each outline pixel with its neighbour.
+enum class InkLevel { White, Lit };
+
+Ink InkInside(const testsupport::Image& image, InkLevel level = InkLevel::White);
+
+// Groups of ink smaller than the smallest body (6 pixels across) in a
+// picture of this size: pixels left behind, or an outline broken up. A
+// body at the edge of the inner area may be cut off, and does not count.
+int Specks(const Ink& ink, int width, int height);
 
 // Empty if every group of white pixels in one picture lies within distance
 // pixels of a group in the other, both ways: the same scene, give or take

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -145,6 +146,36 @@ TEST_F(ProgramOnSwayTest, AsksForServerSideDecorationsAndDrawsNoBar) {
     })) << problem;
 }
 
+// On a workspace that is not shown, the window gets no frame callbacks: its
+// title follows the caption once a second, as sway's window events show.
+TEST_F(ProgramOnSwayTest, OnAnotherWorkspaceTheTitleChangesAboutOnceASecond) {
+    const SwayWindow window = Start();
+    sway_.Command("[con_id=" + std::to_string(window.Id) + "] move container to workspace 2");
+    ASSERT_TRUE(Eventually([&] {
+        const auto now = sway_.WindowOf(pid_);
+        return now && !now->Visible;
+    })) << "the window is still shown";
+    // The first events may be of titles sent while the window was shown.
+    Process events({"swaymsg", "-m", "-r", "-t", "subscribe", "[\"window\"]"},
+                   sway_.ClientEnvironment());
+    const auto titles = [&] {
+        static const std::regex kTitle(R"("change": ?"title")");
+        const std::string output = events.Output();
+        return std::distance(std::sregex_iterator(output.begin(), output.end(), kTitle),
+                             std::sregex_iterator());
+    };
+    ASSERT_TRUE(Eventually([&] { return titles() >= 1; }, std::chrono::seconds(10)))
+        << "no title changes: " << events.Output();
+    const auto first = titles();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Eventually([&] { return titles() >= first + 4; }, std::chrono::seconds(20)))
+        << "the title stopped changing";
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(static_cast<double>(titles() - first), seconds + 2)
+        << "title changes in " << seconds << " s";
+}
+
 // The program's timer as strace saw it: how often it was armed, and the
 // expirations it read (each read gives how many there were since the last)
 // between two times, in seconds since the epoch.
@@ -242,5 +273,61 @@ TEST_F(ProgramOnSwayTest, AFloatingSizeBeyondAnyBufferShrinksToWhatCanBeHad) {
     EXPECT_TRUE(program_->Running()) << program_->Output();
     EXPECT_EQ(program_->Output(), "");
 }
+
+// At a fractional scale sway has no protocol to tell clients of, it gives
+// the next whole one; the program works the real one out from the output's
+// mode and logical size and draws in the screen's pixels: every body is one
+// whole outline a pixel wide (not dotted, not broken into specks), and
+// nothing is left behind. sway's pixman renderer samples a window shown
+// through a viewport a little off its pixels at 1.5, up to an eighth of
+// a pixel at the bottom of the screen, so an outline is read as the pixels
+// more than half lit.
+class ProgramOnSwayAtAFractionTest : public testing::TestWithParam<double> {};
+
+TEST_P(ProgramOnSwayAtAFractionTest, EveryOutlineIsWholeAndSharp) {
+    const double scale = GetParam();
+    const Sway sway({.Width = 1280, .Height = 800, .Scale = scale});
+    Process program({testsupport::ProgramPath()}, sway.ClientEnvironment());
+    std::optional<SwayWindow> window;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            window = sway.WindowOf(program.Pid());
+            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
+        },
+        kStartDeadline))
+        << program.Output();
+    // The surface in device pixels, a few pixels in from its edges, clear of
+    // sway's border and of the drawing area's own.
+    const auto device = [scale](int logical) {
+        return static_cast<int>(std::lround(logical * scale));
+    };
+    constexpr int kInset = 3;
+    const int left = device(window->Rect.X + window->WindowRect.X) + kInset;
+    const int top = device(window->Rect.Y + window->WindowRect.Y) + kInset;
+    const int width = device(window->WindowRect.Width) - 2 * kInset;
+    const int height = device(window->WindowRect.Height) - 2 * kInset;
+    for (int shot = 0; shot < 3; ++shot) {
+        const testsupport::Image screen = sway.Screenshot();
+        testsupport::Image part;
+        part.Width = width;
+        part.Height = height;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                part.Pixels.push_back(screen.At(left + x, top + y));
+            }
+        }
+        const apptest::Ink ink = apptest::InkInside(part, apptest::InkLevel::Lit);
+        EXPECT_GE(ink.Blobs, 1) << "shot " << shot;
+        EXPECT_LE(ink.Blobs, 5) << "shot " << shot << ": broken outlines or specks";
+        EXPECT_LE(ink.White, apptest::kMostInk) << "shot " << shot;
+        EXPECT_EQ(apptest::Specks(ink, width, height), 0) << "shot " << shot << ": specks";
+    }
+    EXPECT_TRUE(program.Running()) << program.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnSwayAtAFractionTest, testing::Values(1.25, 1.5),
+                         [](const testing::TestParamInfo<double>& p) {
+                             return "Scale" + std::to_string(static_cast<int>(p.param * 100));
+                         });
 
 }  // namespace

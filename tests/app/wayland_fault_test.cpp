@@ -1,11 +1,15 @@
 // Faults a Wayland client survives or ends on with one clear line: closed
-// standard streams, a file-size limit below a window buffer, and sockets
-// where no sound compositor answers, with X to fall back on or not.
+// standard streams, a file-size limit below a window buffer, no fonts for
+// the title bar, and sockets where no sound compositor answers, with X to
+// fall back on, or an X display that takes the connection and does not
+// answer, or none.
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -141,37 +145,147 @@ class FakeCompositor {
     std::thread thread_;
 };
 
+// An X display that takes the connection and then never answers its setup,
+// or sends only the start of an answer: on an abstract socket, where libxcb
+// looks first for a display ":N".
+class SilentXServer {
+  public:
+    enum class Fault { Silent, HalfASetup };
+
+    explicit SilentXServer(Fault fault) {
+        for (int number = 4000 + getpid() % 1000; listener_ < 0; ++number) {
+            listener_ = Listen(number);
+            display_ = ":" + std::to_string(number);
+        }
+        thread_ = std::thread([this, fault] { Serve(fault); });
+    }
+    SilentXServer(const SilentXServer&) = delete;
+    SilentXServer& operator=(const SilentXServer&) = delete;
+    ~SilentXServer() {
+        shutdown(listener_, SHUT_RDWR);  // for an accept still waiting
+        thread_.join();
+        if (client_ >= 0) {
+            close(client_);
+        }
+        close(listener_);
+    }
+
+    const std::string& Display() const { return display_; }
+
+  private:
+    static sockaddr_un Address(int number) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+        name.copy(address.sun_path + 1, sizeof(address.sun_path) - 2);  // abstract: after a 0
+        return address;
+    }
+    // -1 when the number is taken.
+    static int Listen(int number) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = Address(number);
+        const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                                 std::strlen(address.sun_path + 1));
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
+            listen(fd, 4) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // A setup's answer starts with its status (1: success), a byte unused,
+    // the protocol's version in two 16-bit words and the length of the rest
+    // in 4-byte units, which never comes.
+    void Serve(Fault fault) {
+        client_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client_ < 0 || fault == Fault::Silent) {
+            return;
+        }
+        std::array<char, 64> request{};
+        if (read(client_, request.data(), request.size()) <= 0) {
+            return;
+        }
+        const std::array<std::uint8_t, 8> start{1, 0, 11, 0, 0, 0, 200, 0};
+        if (write(client_, start.data(), start.size()) != static_cast<ssize_t>(start.size())) {
+            close(client_);  // the program is told the connection broke, and says so
+            client_ = -1;
+        }
+    }
+
+    int listener_ = -1;
+    int client_ = -1;
+    std::string display_;
+    std::thread thread_;
+};
+
+// A fontconfig configuration that lists no font directory, for
+// FONTCONFIG_FILE.
+class NoFontsConfiguration {
+  public:
+    NoFontsConfiguration() {
+        std::ofstream(path_) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    }
+    NoFontsConfiguration(const NoFontsConfiguration&) = delete;
+    NoFontsConfiguration& operator=(const NoFontsConfiguration&) = delete;
+    ~NoFontsConfiguration() { std::filesystem::remove(path_); }
+
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_ = std::filesystem::temp_directory_path() /
+                        ("gravity-test-no-fonts-" + std::to_string(getpid()) + ".conf");
+};
+
+// What DISPLAY names.
+enum class XDisplay { None, Real, Silent, HalfASetup };
+
 struct WaylandFault {
     const char* Name;
     std::optional<FakeCompositor::Fault> Socket;  // none: weston
-    bool XDisplay;                                // DISPLAY names a private X server
-    const char* Closed;                           // the standard streams it starts without
-    const char* Under;                            // the command it runs under
+    XDisplay X;
+    const char* Closed;  // the standard streams it starts without
+    const char* Under;   // the command it runs under
     enum class Where { Wayland, X, Nowhere } Window;
-    const char* Line;  // the one line it ends with, the socket's name for SOCKET
+    // The one line it ends with, or says as it goes on; SOCKET stands for
+    // the socket's name, XDISPLAY for the X display's.
+    const char* Line;
+    bool NoFonts = false;  // fontconfig knows of none
 };
 
 using Fault = FakeCompositor::Fault;
 using Where = WaylandFault::Where;
 
 const WaylandFault kWaylandFaults[] = {
-    {"StandardErrorClosed", std::nullopt, false, "2", "", Where::Wayland, nullptr},
-    {"StandardStreamsClosed", std::nullopt, false, "012", "", Where::Wayland, nullptr},
-    {"FileSizeLimitBelowAWindowBuffer", std::nullopt, false, "", "prlimit --fsize=1048576",
+    {"StandardErrorClosed", std::nullopt, XDisplay::None, "2", "", Where::Wayland, nullptr},
+    {"StandardStreamsClosed", std::nullopt, XDisplay::None, "012", "", Where::Wayland, nullptr},
+    {"FileSizeLimitBelowAWindowBuffer", std::nullopt, XDisplay::None, "", "prlimit --fsize=1048576",
      Where::Nowhere,
      "gravity: could not make a window buffer of [0-9]+ x [0-9]+ pixels: ftruncate: File too "
      "large\n"},
-    {"SocketClosesAtOnce", Fault::ClosesAtOnce, true, "", "", Where::X, nullptr},
-    {"SocketNeverAnswers", Fault::NeverAnswers, true, "", "", Where::X, nullptr},
-    {"SocketNeverAnswersAndNoX", Fault::NeverAnswers, false, "", "", Where::Nowhere,
+    // The bar is drawn without its caption, and frames go on.
+    {"NoFonts", std::nullopt, XDisplay::None, "", "", Where::Wayland,
+     "gravity: could not load a sans-serif font of [0-9]+ pixels for the title bar; it shows no "
+     "caption\n",
+     true},
+    {"SocketClosesAtOnce", Fault::ClosesAtOnce, XDisplay::Real, "", "", Where::X, nullptr},
+    {"SocketNeverAnswers", Fault::NeverAnswers, XDisplay::Real, "", "", Where::X, nullptr},
+    {"SocketNeverAnswersAndNoX", Fault::NeverAnswers, XDisplay::None, "", "", Where::Nowhere,
      "gravity: cannot open a window: no Wayland compositor at SOCKET \\(no answer within 5 "
      "seconds\\) "
      "and cannot open display: DISPLAY is not set\n"},
-    {"UnknownEvent", Fault::UnknownEvent, false, "", "", Where::Nowhere,
+    {"SocketNeverAnswersAndXNeither", Fault::NeverAnswers, XDisplay::Silent, "", "", Where::Nowhere,
+     "gravity: cannot open a window: no Wayland compositor at SOCKET \\(no answer within 5 "
+     "seconds\\) and cannot open display XDISPLAY: no answer within 5 seconds\n"},
+    {"SocketClosesAtOnceAndXSendsHalfASetup", Fault::ClosesAtOnce, XDisplay::HalfASetup, "", "",
+     Where::Nowhere,
+     "gravity: cannot open a window: no Wayland compositor at SOCKET \\([^)]*\\) and cannot "
+     "open display XDISPLAY: no answer within 5 seconds\n"},
+    {"UnknownEvent", Fault::UnknownEvent, XDisplay::None, "", "", Where::Nowhere,
      "gravity: cannot open a window: no Wayland compositor at SOCKET \\(interface 'wl_display' has "
      "no "
      "event 5\\) and cannot open display: DISPLAY is not set\n"},
-    {"ProtocolErrorAndHangUp", Fault::ProtocolError, false, "", "", Where::Nowhere,
+    {"ProtocolErrorAndHangUp", Fault::ProtocolError, XDisplay::None, "", "", Where::Nowhere,
      "gravity: cannot open a window: no Wayland compositor at SOCKET \\(wl_display@1: error 1: "
      "illegal!\\) and cannot open display: DISPLAY is not set\n"},
 };
@@ -186,6 +300,7 @@ TEST_P(ProgramWaylandFaultTest, RunsOnWhereItShouldOrEndsWithOneLine) {
     std::optional<testsupport::ProtocolLog> log;
     std::optional<FakeCompositor> fake;
     std::optional<testsupport::XServer> x;
+    std::optional<SilentXServer> silentX;
     apptest::Environment env;
     std::string socket;
     if (fault.Socket) {
@@ -200,10 +315,24 @@ TEST_P(ProgramWaylandFaultTest, RunsOnWhereItShouldOrEndsWithOneLine) {
         socket = weston->Socket();
     }
     env["DISPLAY"] = std::nullopt;
-    if (fault.XDisplay) {
+    if (fault.X == XDisplay::Real) {
         x.emplace();
         env["DISPLAY"] = x->Display();
+    } else if (fault.X != XDisplay::None) {
+        silentX.emplace(fault.X == XDisplay::Silent ? SilentXServer::Fault::Silent
+                                                    : SilentXServer::Fault::HalfASetup);
+        env["DISPLAY"] = silentX->Display();
     }
+    std::optional<NoFontsConfiguration> noFonts;
+    if (fault.NoFonts) {
+        noFonts.emplace();
+        env["FONTCONFIG_FILE"] = noFonts->Path();
+    }
+    const auto line = [&] {
+        const std::string withSocket = std::regex_replace(fault.Line, std::regex("SOCKET"), socket);
+        return std::regex(
+            std::regex_replace(withSocket, std::regex("XDISPLAY"), env["DISPLAY"].value_or("")));
+    };
     const auto command = apptest::ProgramCommand(fault.Under, apptest::Closing(fault.Closed));
 
     if (fault.Window == Where::X) {
@@ -217,8 +346,7 @@ TEST_P(ProgramWaylandFaultTest, RunsOnWhereItShouldOrEndsWithOneLine) {
         const auto status = program.Wait(apptest::kStartDeadline);
         ASSERT_TRUE(status) << "still running: " << program.Output();
         EXPECT_EQ(*status, 1);
-        const std::string line = std::regex_replace(fault.Line, std::regex("SOCKET"), socket);
-        EXPECT_TRUE(std::regex_match(program.Output(), std::regex(line))) << program.Output();
+        EXPECT_TRUE(std::regex_match(program.Output(), line())) << program.Output();
         return;
     }
     // Frames, shown in the title the compositor gets, go on.
@@ -231,6 +359,9 @@ TEST_P(ProgramWaylandFaultTest, RunsOnWhereItShouldOrEndsWithOneLine) {
         EXPECT_EQ(apptest::OpenOn(program.Pid(), fd - '0'), "/dev/null") << "descriptor " << fd;
     }
     EXPECT_TRUE(program.Running()) << program.Output();
+    if (fault.Line != nullptr) {
+        EXPECT_TRUE(std::regex_match(program.Output(), line())) << program.Output();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ProgramWaylandFaultTest, testing::ValuesIn(kWaylandFaults),

@@ -278,7 +278,8 @@ TEST_F(ProgramOnWestonWithAPointerTest, TitleBarAndBandMoveResizeMaximiseRestore
 }
 
 // Minimised, the window is not shown, the compositor asks for no frame and
-// the program commits none; its timer and caption go on.
+// the program commits none; its timer goes on, and its title follows the
+// caption once a second.
 TEST_F(ProgramOnWestonWithAPointerTest, MinimisedItCommitsNothingWhileItsFramesGoOn) {
     Start();
     const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
@@ -290,14 +291,21 @@ TEST_F(ProgramOnWestonWithAPointerTest, MinimisedItCommitsNothingWhileItsFramesG
     // its way into the log.
     const auto titles = [&] { return log_.Titles().size(); };
     const std::size_t hidden = titles();
-    ASSERT_TRUE(Eventually([&] { return titles() > hidden + 10; }));
+    ASSERT_TRUE(Eventually([&] { return titles() > hidden + 1; }, std::chrono::seconds(10)));
     const std::size_t from = log_.Lines().size();
     const std::size_t counted = titles();
-    ASSERT_TRUE(Eventually([&] { return titles() > counted + 50; }))
+    ASSERT_TRUE(Eventually([&] { return titles() >= counted + 4; }, std::chrono::seconds(20)))
         << "the caption stopped while minimised";
-    const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines(), from);
+    const std::vector<std::string> lines = log_.Lines();
+    const apptest::Traffic traffic = apptest::ProgramTraffic(lines, from);
     EXPECT_EQ(traffic.ContentCommits, 0);
     EXPECT_EQ(traffic.FramesAnswered, 0);
+    // As the compositor took them in: a little late at times, never early.
+    const std::vector<double> times = apptest::TitleTimes(lines, from);
+    ASSERT_GE(times.size(), 3U);
+    const double seconds = times.back() - times.front();
+    EXPECT_LE(static_cast<double>(times.size() - 1), seconds + 1)
+        << "titles within " << seconds << " s";
     EXPECT_TRUE(program_->Running()) << program_->Output();
 }
 

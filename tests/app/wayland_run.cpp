@@ -178,4 +178,19 @@ Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from) 
     return traffic;
 }
 
+// The log's lines start "[YYYY-MM-DD HH:MM:SS.mmm]", or without the date.
+std::vector<double> TitleTimes(const std::vector<std::string>& lines, std::size_t from) {
+    static const std::regex kStamp(R"(^\[(?:\d+-\d+-\d+ )?(\d+):(\d+):(\d+(?:\.\d+)?)\])");
+    std::vector<double> times;
+    std::smatch m;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].find(".set_title(") != std::string::npos &&
+            lines[i].find("rq xdg_toplevel@") != std::string::npos &&
+            std::regex_search(lines[i], m, kStamp)) {
+            times.push_back(std::stod(m[1]) * 3600 + std::stod(m[2]) * 60 + std::stod(m[3]));
+        }
+    }
+    return times;
+}
+
 }  // namespace apptest

@@ -47,5 +47,8 @@ struct Traffic {
     int CursorImages = 0;         // the buffers the pointer's surfaces showed
 };
 Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from = 0);
+// When the compositor logged each xdg_toplevel.set_title from the line from
+// on, in seconds since its midnight.
+std::vector<double> TitleTimes(const std::vector<std::string>& lines, std::size_t from = 0);
 
 }  // namespace apptest

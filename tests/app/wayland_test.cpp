@@ -17,6 +17,7 @@
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
 #include "tests/app/wayland_run.h"
+#include "tests/support/locale.h"
 #include "tests/support/weston.h"
 
 namespace {
@@ -157,13 +158,15 @@ TEST_F(ProgramOnWaylandTest, CaptionRedrawDamagesOnlyItsBoxAndMakesNoBuffer) {
     }
 }
 
-// The caption is the initial text until the second frame, then the rate of
-// about a hundred frames a second. The title is set whenever its text
-// changes, and never again to the text it has.
-TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRate) {
+// The caption is the initial text until the first frame, then the rate of
+// about a hundred frames a second (0.0 on the first frame, which has no
+// frame before it). The title goes with the frames the compositor asks for,
+// with the newest caption, and never again to the text it has.
+TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRateWithTheFrames) {
     // Titles to watch: a second or two of frames.
-    constexpr std::size_t kWatched = 150;
+    constexpr std::size_t kWatched = 100;
     Start();
+    const std::size_t from = log_.Lines().size();
     const auto before = log_.Titles().size();
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> titles;
@@ -187,6 +190,36 @@ TEST_F(ProgramOnWaylandTest, TitleGoesFromTheInitialCaptionToTheRate) {
     EXPECT_LT(perSecond, 140);
     ASSERT_GT(titles.size(), before);
     EXPECT_NEAR(apptest::MedianRate(titles, before), 100, 10);
+    // The log ends where the last title counted was set: the frame callback
+    // it went with may be answered only after it.
+    const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines(), from);
+    EXPECT_LE(traffic.Titles, traffic.FramesAnswered + 2)
+        << traffic.FramesAnswered << " frame callbacks answered";
+}
+
+// A locale whose codeset is not UTF-8, with a separator outside ASCII
+// (ISO-8859-1's middle dot, 0xB7): the title is UTF-8 all the same.
+TEST_F(ProgramOnWaylandTest, TitleIsUtf8InALatin1Locale) {
+    const testsupport::CompiledLocale locale(testsupport::kLatin1MiddleDot);
+    if (!locale.Problem().empty()) {
+        GTEST_SKIP() << locale.Problem();
+    }
+    auto env = weston_.ClientEnvironment();
+    env["LOCPATH"] = locale.Directory();
+    env["LC_ALL"] = testsupport::kLatin1MiddleDot.Name;
+    program_.emplace(std::vector<std::string>{testsupport::ProgramPath()}, env);
+    const std::regex utf8("^fps:[0-9]+\xc2\xb7[0-9]$");
+    std::vector<std::string> titles;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            titles = log_.Titles();
+            return titles.size() > 2;
+        },
+        apptest::kStartDeadline))
+        << program_->Output();
+    for (std::size_t i = 1; i < titles.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(titles[i], utf8)) << titles[i];
+    }
 }
 
 TEST_F(ProgramOnWaylandTest, EndsWithOneLineWhenTheCompositorDies) {

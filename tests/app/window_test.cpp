@@ -164,9 +164,9 @@ TEST_F(ProgramWithWindowManagerTest, ShowsTheBodiesInsideASunkenBorder) {
 // The program's frames, told apart by whether its window was mapped when the
 // server took each one's caption: it reports those property changes and the
 // window's unmapping and mapping to a connection of its own in the order it
-// made them. The caption is set only when its text changes, so the changes
-// count some of the frames, not all; the server's times of the changes made
-// while hidden show whether frames went on all that time.
+// made them. The caption is set only when its text changes, and at most once
+// a refresh, so the changes count some of the frames, not all; the server's times of the changes
+// made while hidden show whether frames went on all that time.
 class FrameWatch {
   public:
     FrameWatch(const std::string& display, xcb_window_t window)
@@ -274,7 +274,10 @@ TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
     // machine leaves a gap of half a second at worst.
     EXPECT_LT(frames.LongestHiddenGap(), std::chrono::seconds(1))
         << "the frames paused while minimised";
-    const auto moved = static_cast<int>(kMostStep * (frames.Shown() + 2 * kFramesMissed)) + kDrift;
+    // A caption change stands for up to two frames: the caption goes to the
+    // server at most once a refresh (60 Hz on Xvfb), the frames at 100 Hz.
+    const auto moved =
+        static_cast<int>(kMostStep * (2 * frames.Shown() + 2 * kFramesMissed)) + kDrift;
     EXPECT_EQ(apptest::MovedBlob(before, after, moved), "")
         << frames.Shown() << " frames shown, " << frames.Hidden() << " hidden";
     EXPECT_EQ(after.Stray, 0);

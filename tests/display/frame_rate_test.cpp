@@ -26,8 +26,9 @@ TEST_P(FrameRateCaption, ShowsTheInverseOfTheInterval) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, FrameRateCaption,
     testing::Values(
-        // The first frame has no frame before it, at any time of day.
-        RateCase{std::nullopt, 0.25, ".", ""}, RateCase{std::nullopt, 86399.0, ".", ""},
+        // The first frame has no frame before it: 0, whatever the clock says.
+        RateCase{std::nullopt, 0.25, ".", "fps:0.0"}, RateCase{std::nullopt, 0.0, ",", "fps:0,0"},
+        RateCase{std::nullopt, 86399.0, "\u00b7", "fps:0\u00b70"},
         // No time passed: no rate, rather than a division by zero.
         RateCase{12.5, 12.5, ".", ""}, RateCase{12.5, 12.51, ".", "fps:100.0"},
         RateCase{0.0, 1 / 64.1, ".", "fps:64.1"}, RateCase{3.0, 28.0, ".", "fps:0.0"},

@@ -92,4 +92,19 @@ TEST_F(LocaleEnvironment, DecimalCommaLocaleAndItsPrecedence) {
     }
 }
 
+// A separator outside ASCII in a codeset that is not UTF-8 (ISO-8859-1's
+// 0xB7, a middle dot) comes in UTF-8, as every caption is written.
+TEST_F(LocaleEnvironment, SeparatorOfALatin1LocaleComesInUtf8) {
+    const testsupport::CompiledLocale locale(testsupport::kLatin1MiddleDot);
+    if (!locale.Problem().empty()) {
+        GTEST_SKIP() << locale.Problem();
+    }
+    setenv("LOCPATH", locale.Directory().c_str(), 1);
+    setenv("LC_NUMERIC", testsupport::kLatin1MiddleDot.Name, 1);
+    const platform::NumberFormat format;
+    EXPECT_EQ(format.DecimalSeparator(), "\u00b7");
+    std::array<char, 48> buffer{};
+    EXPECT_EQ(format.OneDecimal(99.5F, buffer), "99\u00b75");
+}
+
 }  // namespace

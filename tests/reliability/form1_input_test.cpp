@@ -217,9 +217,12 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
     EXPECT_EQ(RunForm(harness), "");
     EXPECT_GE(frames, kFrames) << "the run ended early, after " << lastInput;
 
-    // The caption was set whenever its text changed, and only then.
+    // The caption was set whenever its text changed, at most once a
+    // refresh: every change seen before a frame, and the newest as the
+    // window closed, was a caption set, and there were fewer than frames.
     testsupport::SyncWindow(*window_);  // its captions are set
     client.Sync();                      // and their notices have come in
+    captionChanges += client.StringProperty(target, "_NET_WM_NAME") != shownCaption ? 1 : 0;
     int captions = 0;
     while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
         xcb_poll_for_event(c), &std::free}) {
@@ -228,7 +231,8 @@ TEST_F(Form1InputTest, KeysAndPointerLeaveTheTrajectoryAndTheWindowAlone) {
             captions += notify->window == target && notify->atom == caption ? 1 : 0;
         }
     }
-    EXPECT_EQ(captions, captionChanges);
+    EXPECT_GE(captions, captionChanges);
+    EXPECT_LT(captions, frames);
     EXPECT_GT(captionChanges, 0);
     EXPECT_TRUE(std::regex_match(client.StringProperty(target, "_NET_WM_NAME"),
                                  std::regex("fps:[0-9]+\\.[0-9]")));

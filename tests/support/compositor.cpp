@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 #include <system_error>
 #include <wayland-client.h>
+
+#ifdef GRAVITY_TESTS_WITH_GTEST
+#include <gtest/gtest.h>
+#endif
 
 namespace testsupport {
 
@@ -21,7 +26,60 @@ bool Answers(const std::string& runtime, const std::string& socket) {
     return answered;
 }
 
-void StopAndRemove(std::unique_ptr<Process>& server, const std::string& runtime) noexcept {
+namespace {
+
+// Enough of a compositor's log to show why it failed a client, little
+// enough to leave the test's own output readable.
+constexpr std::size_t kLogTailLines = 40;
+
+// Whether the test running now, or the one that ran in this process before
+// it ends (a shared server stops as the process ends), has failed. Only
+// GoogleTest knows; the benchmarks run the compositors without it.
+bool TestFailed() {
+#ifdef GRAVITY_TESTS_WITH_GTEST
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    if (const testing::TestInfo* test = unit.current_test_info()) {
+        return test->result()->Failed();
+    }
+    return unit.failed_test_count() > 0;
+#else
+    return false;
+#endif
+}
+
+// The last lines of a text, whole.
+std::string_view Tail(std::string_view text, std::size_t lines) {
+    std::size_t start = text.size();
+    if (start > 0 && text[start - 1] == '\n') {
+        --start;  // the end of the last line
+    }
+    for (std::size_t found = 0; found < lines; ++found) {
+        const std::size_t newline =
+            start == 0 ? std::string_view::npos : text.rfind('\n', start - 1);
+        if (newline == std::string_view::npos) {
+            return text;
+        }
+        start = newline;
+    }
+    return text.substr(start + 1);
+}
+
+}  // namespace
+
+void StopAndRemove(std::unique_ptr<Process>& server, const std::string& runtime,
+                   std::string_view name) noexcept {
+    if (server && TestFailed()) {
+        try {
+            const std::string log = server->Output();
+            const std::string_view tail = Tail(log, kLogTailLines);
+            std::cerr << "---- the last " << kLogTailLines << " lines of " << name << "'s log ("
+                      << runtime << ") ----\n"
+                      << tail << (tail.ends_with('\n') ? "" : "\n") << "---- end of " << name
+                      << "'s log ----" << std::endl;
+        } catch (const std::exception&) {
+            // No log to show: the failure speaks for itself.
+        }
+    }
     if (server) {
         try {
             server->Stop();

@@ -107,7 +107,7 @@ Sway::Sway(Options options) {
     }
     runtime_ = MakeRuntimeDirectory();
     const auto giveUp = [&](const std::string& why) {
-        StopAndRemove(server_, runtime_);
+        StopAndRemove(server_, runtime_, "sway");
         throw std::runtime_error(why);
     };
     const std::string config = runtime_ + "/config";
@@ -140,7 +140,7 @@ Sway::Sway(Options options) {
     }
 }
 
-Sway::~Sway() { StopAndRemove(server_, runtime_); }
+Sway::~Sway() { StopAndRemove(server_, runtime_, "sway"); }
 
 std::map<std::string, std::optional<std::string>> Sway::ClientEnvironment() const {
     return {{"WAYLAND_DISPLAY", socket_},

@@ -43,7 +43,7 @@ class Sway {
     struct Options {
         int Width = 1280;
         int Height = 800;
-        int Scale = 1;
+        double Scale = 1;  // fractional too: sway then tells clients the next whole one
     };
     Sway() : Sway(Options{}) {}
     explicit Sway(Options options);
@@ -54,6 +54,8 @@ class Sway {
     // For WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK.
     const std::string& Socket() const { return socket_; }
     const std::string& RuntimeDirectory() const { return runtime_; }
+    // The compositor's process, to read what it costs.
+    pid_t Pid() const { return server_->Pid(); }
     // The environment of a client of this compositor, and of no X display.
     std::map<std::string, std::optional<std::string>> ClientEnvironment() const;
 

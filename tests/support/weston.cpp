@@ -83,7 +83,7 @@ Weston::Weston(Options options) : options_(options), runtime_(MakeRuntimeDirecto
     std::ofstream(config) << kConfiguration;
     const bool onX = options.XDisplay != nullptr;
     const auto giveUp = [&](const std::string& why) {
-        StopAndRemove(server_, runtime_);
+        StopAndRemove(server_, runtime_, "weston");
         throw std::runtime_error(why);
     };
     try {
@@ -106,7 +106,7 @@ Weston::Weston(Options options) : options_(options), runtime_(MakeRuntimeDirecto
     }
 }
 
-Weston::~Weston() { StopAndRemove(server_, runtime_); }
+Weston::~Weston() { StopAndRemove(server_, runtime_, "weston"); }
 
 std::map<std::string, std::optional<std::string>> Weston::ClientEnvironment() const {
     return {{"WAYLAND_DISPLAY", socket_}, {"XDG_RUNTIME_DIR", runtime_}, {"DISPLAY", std::nullopt}};

@@ -63,22 +63,13 @@ std::string SocketPath(const std::string& display) {
 }
 std::string LockPath(const std::string& display) { return "/tmp/.X" + display.substr(1) + "-lock"; }
 
-std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return std::pair{status.st_dev, status.st_ino};
-}
-
 // What a server that could not clean up after itself (killed) leaves of the
 // display: its socket and lock file. They are removed only while they are
 // the server's own, not those of another that has taken the display since:
 // the socket it made, and a lock naming it.
-void RemoveLeftovers(const std::string& display, pid_t server,
-                     std::optional<std::pair<dev_t, ino_t>> socket) {
+void RemoveLeftovers(const std::string& display, pid_t server, std::optional<FileIdentity> socket) {
     const std::string socketPath = SocketPath(display);
-    if (socket && FileIdentity(socketPath) == socket) {
+    if (socket && IdentityOf(socketPath) == socket) {
         unlink(socketPath.c_str());
     }
     const std::string lockPath = LockPath(display);
@@ -176,7 +167,7 @@ void XServer::Launch(const Options& options) {
         close(fds[1]);
         fds[1] = -1;
         display_ = ReadDisplayName(fds[0], *server_);
-        socket_ = FileIdentity(SocketPath(display_));
+        socket_ = IdentityOf(SocketPath(display_));
     } catch (...) {
         close(fds[0]);
         if (fds[1] >= 0) {
@@ -313,6 +304,11 @@ std::string XClient::StringProperty(xcb_window_t window, std::string_view proper
     const auto reply = GetProperty(connection_, window, Atom(property));
     const auto bytes = Values<char>(reply.get());
     return {bytes.begin(), bytes.end()};
+}
+
+xcb_atom_t XClient::PropertyType(xcb_window_t window, std::string_view property) const {
+    const auto reply = GetProperty(connection_, window, Atom(property));
+    return reply ? reply->type : xcb_atom_t{XCB_NONE};
 }
 
 std::vector<xcb_atom_t> XClient::AtomsProperty(xcb_window_t window,

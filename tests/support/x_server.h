@@ -15,6 +15,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/window_system.h"
+#include "tests/support/file_identity.h"
 #include "tests/support/image.h"
 #include "tests/support/process.h"
 
@@ -52,6 +53,8 @@ class XServer {
     const std::string& AuthorityFile() const { return authorityFile_; }
     // The server's process, to read what it costs.
     pid_t Pid() const { return server_->Pid(); }
+    // The window manager's process, 0 while none runs.
+    pid_t WindowManagerPid() const { return windowManager_ ? windowManager_->Pid() : 0; }
     void StartWindowManager();
     void StopWindowManager();
     // Ends the server at once, as a crash would.
@@ -62,7 +65,7 @@ class XServer {
     void Release();
 
     std::string display_;
-    std::optional<std::pair<dev_t, ino_t>> socket_;  // the display's socket file, as made
+    std::optional<FileIdentity> socket_;  // the display's socket file, as made
     std::string authorityFile_;
     std::unique_ptr<Process> server_;
     std::unique_ptr<Process> windowManager_;
@@ -87,6 +90,8 @@ class XClient {
     std::optional<xcb_window_t> FindWindow(std::string_view name,
                                            std::chrono::milliseconds deadline) const;
     std::string StringProperty(xcb_window_t window, std::string_view property) const;
+    // The type the property was set with; XCB_NONE when it is not set.
+    xcb_atom_t PropertyType(xcb_window_t window, std::string_view property) const;
     std::vector<xcb_atom_t> AtomsProperty(xcb_window_t window, std::string_view property) const;
     std::vector<std::uint32_t> CardinalProperty(xcb_window_t window,
                                                 std::string_view property) const;

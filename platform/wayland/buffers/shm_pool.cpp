@@ -50,6 +50,14 @@ Size FittingSize(int width, int height) {
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
+Size FittingContent(int width, int height, int barHeight) {
+    if (barHeight <= 0) {
+        return FittingSize(width, height);
+    }
+    const std::int64_t widest = kShmLimit / (std::int64_t{barHeight} * kBytesPerPixel);
+    return FittingSize(static_cast<int>(std::min<std::int64_t>(width, widest)), height);
+}
+
 Owned<wl_buffer> TransparentPixel(const Connection& connection) {
     const FileDescriptor fd(memfd_create("gravity-input", MFD_CLOEXEC));
     // A new file reads as zeros: a pixel of no colour, wholly transparent.

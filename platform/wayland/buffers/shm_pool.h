@@ -51,6 +51,10 @@ std::optional<ShmLayout> LayoutOf(int width, int height);
 // The largest size no larger than the one given whose buffer wl_shm takes:
 // the width kept as far as a row allows, then as many rows as fit.
 Size FittingSize(int width, int height);
+// The largest content no larger than the one given, under a bar of this many
+// rows as wide as the content (none: 0), whose buffers wl_shm takes: the bar
+// cannot lose rows, so it sets the widest the two can be.
+Size FittingContent(int width, int height, int barHeight);
 
 // A buffer of one transparent pixel (ARGB8888), for a surface that shows
 // nothing and is there for the input it takes, shown at any size through a

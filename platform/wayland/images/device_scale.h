@@ -1,10 +1,15 @@
 // Logical pixels to device pixels at a scale counted in 120ths, as
-// wp_fractional_scale_v1 gives it (a whole scale of 2 is 240): pure
-// arithmetic, so that the title bar's pieces can be tested without a
-// compositor.
+// wp_fractional_scale_v1 gives it (a whole scale of 2 is 240), the range of
+// scales the program draws at, and the damage a compositor reads right at a
+// fractional one: pure arithmetic, so that the title bar's pieces can be
+// tested without a compositor.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <numeric>
+#include <optional>
 
 #include "platform/geometry.h"
 
@@ -12,13 +17,29 @@ namespace platform::wayland {
 
 inline constexpr int kScaleUnit = 120;  // 120ths of a device pixel to the logical pixel
 
+// The scales of real screens: no desktop compositor offers more than 4
+// (GNOME's limit; the densest panels sold are drawn at 3), and none less
+// than 1. Whatever a compositor sends is kept within these, so that no
+// size worked out from a scale can overflow and no buffer is 0 pixels
+// high: past them the compositor stretches the window, blurred but shown.
+inline constexpr int kMinWholeScale = 1;
+inline constexpr int kMaxWholeScale = 4;
+inline constexpr int kMinScale = kMinWholeScale * kScaleUnit;
+inline constexpr int kMaxScale = kMaxWholeScale * kScaleUnit;
+
+constexpr int ClampedScale(std::int64_t scale) {
+    return static_cast<int>(std::clamp<std::int64_t>(scale, kMinScale, kMaxScale));
+}
+
 // Rounded to the nearest device pixel, halves upwards, as the protocol
-// rounds a surface's size; negative positions round the same way.
+// rounds a surface's size; negative positions round the same way. Held in
+// int, however large the logical size.
 constexpr int DevicePixels(int logical, int scale) {
     const std::int64_t scaled = std::int64_t{logical} * scale + kScaleUnit / 2;
     const std::int64_t floor =
         scaled >= 0 ? scaled / kScaleUnit : -((-scaled + kScaleUnit - 1) / kScaleUnit);
-    return static_cast<int>(floor);
+    return static_cast<int>(std::clamp<std::int64_t>(floor, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
 }
 
 // Each edge rounded on its own, so that rectangles that meet in logical
@@ -28,6 +49,46 @@ constexpr Rect DeviceRect(const Rect& logical, int scale) {
     const int y = DevicePixels(logical.Y, scale);
     return {x, y, DevicePixels(logical.Right(), scale) - x,
             DevicePixels(logical.Bottom(), scale) - y};
+}
+
+// An output's scale from the size of its mode over its logical size, in
+// 120ths, rounded to the nearest (compositors round the logical size); the
+// longer sides are compared, so that a rotated output needs no turning.
+// Nothing for sizes that say nothing.
+constexpr std::optional<int> ModeOverLogical(int modeWidth, int modeHeight, int logicalWidth,
+                                             int logicalHeight) {
+    const std::int64_t mode = std::max(modeWidth, modeHeight);
+    const std::int64_t logical = std::max(logicalWidth, logicalHeight);
+    if (mode <= 0 || logical <= 0) {
+        return std::nullopt;
+    }
+    return ClampedScale((mode * kScaleUnit + logical / 2) / logical);
+}
+
+// Device pixels from one edge where the device and logical grids meet to
+// the next: at n/120 every n / gcd(n, 120) device pixels (5 at 1.25, 3 at
+// 1.5, 7 at 1.75); 1 at a whole scale.
+constexpr int GridStep(int scale) {
+    return scale % kScaleUnit == 0 ? 1 : scale / std::gcd(scale, kScaleUnit);
+}
+
+// A rectangle of a buffer shown at a fractional scale, widened outward to
+// the nearest edges where both grids meet: damage that ends inside a logical
+// pixel is rounded inward by some compositors (KWin), which then leave
+// pixels of the last frame on the screen. Exact at a whole scale. The
+// buffer's coordinates are non-negative.
+constexpr Rect OnLogicalGrid(const Rect& device, int scale) {
+    const int step = GridStep(scale);
+    const auto down = [step](int v) { return v / step * step; };
+    const auto up = [step](int v) {
+        return static_cast<int>((std::int64_t{v} + step - 1) / step * step);
+    };
+    if (device.Empty()) {
+        return device;
+    }
+    const int x = down(device.X);
+    const int y = down(device.Y);
+    return {x, y, up(device.Right()) - x, up(device.Bottom()) - y};
 }
 
 }  // namespace platform::wayland

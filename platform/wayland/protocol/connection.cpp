@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <string_view>
 
+#include "platform/wayland/images/device_scale.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {
@@ -21,11 +22,8 @@ namespace {
 constexpr std::uint32_t kCompositorVersion = 4;
 constexpr std::uint32_t kOutputVersion = 3;
 constexpr std::uint32_t kShellVersion = 2;
-// How long a compositor that took the connection may leave the first round
-// trip unanswered before it counts as none. A compositor answers in
-// milliseconds even on a loaded machine; one that is stopped or stuck never
-// does, and the program would wait for ever.
-constexpr std::chrono::seconds kFirstAnswer{5};
+// xdg-output 3 ends its events with wl_output's done; older ones with their own.
+constexpr std::uint32_t kXdgOutputVersion = 3;
 // How long the last round trip, as the window closes, may wait: a stuck
 // compositor must not keep the program from ending.
 constexpr std::chrono::seconds kLastAnswer{2};
@@ -37,22 +35,44 @@ std::string SocketName() {
 
 void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                     std::int32_t, const char*, const char*, std::int32_t) {}
-void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
-void OutputDone(void* data, wl_output*) {
-    auto* output = static_cast<Output*>(data);
-    if (output->Scale != output->PendingScale) {
-        output->Scale = output->PendingScale;
-        output->Owner->NoteScaleChange();
+void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
+                std::int32_t height, std::int32_t) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
+        auto& pending = static_cast<Output*>(data)->Pending;
+        pending.ModeWidth = width;
+        pending.ModeHeight = height;
     }
 }
+void OutputDone(void* data, wl_output*) {
+    auto* output = static_cast<Output*>(data);
+    output->Owner->OutputDone(*output);
+}
 void OutputScale(void* data, wl_output*, std::int32_t factor) {
-    static_cast<Output*>(data)->PendingScale = std::max(1, factor);
+    static_cast<Output*>(data)->Pending.WholeScale =
+        std::clamp(factor, kMinWholeScale, kMaxWholeScale);
 }
 void OutputName(void*, wl_output*, const char*) {}
 void OutputDescription(void*, wl_output*, const char*) {}
 
 constexpr wl_output_listener kOutputListener{OutputGeometry, OutputMode, OutputDone,
                                              OutputScale,    OutputName, OutputDescription};
+
+void LogicalPosition(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+void LogicalSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+    auto& pending = static_cast<Output*>(data)->Pending;
+    pending.LogicalWidth = width;
+    pending.LogicalHeight = height;
+}
+// Before version 3 xdg-output ends its own events; since, wl_output's done does.
+void LogicalDone(void* data, zxdg_output_v1*) {
+    auto* output = static_cast<Output*>(data);
+    output->Owner->OutputDone(*output);
+}
+void LogicalName(void*, zxdg_output_v1*, const char*) {}
+void LogicalDescription(void*, zxdg_output_v1*, const char*) {}
+
+constexpr zxdg_output_v1_listener kLogicalListener{LogicalPosition, LogicalSize, LogicalDone,
+                                                   LogicalName, LogicalDescription};
 
 template <class T>
 void Bind(Owned<T>& proxy, wl_registry* registry, std::uint32_t name, const wl_interface& interface,
@@ -84,8 +104,8 @@ std::unique_ptr<Connection> Connection::Open(std::string& problem) {
         return nullptr;
     }
     std::unique_ptr<Connection> connection(new Connection(display, name));
-    connection->RoundtripWithin(kFirstAnswer);  // the globals
-    connection->Roundtrip();                    // the outputs' scales
+    connection->RoundtripWithin(kFirstAnswerWithin);  // the globals
+    connection->Roundtrip();                          // the outputs' scales
     if (!connection->compositor_) {
         throw Error("the Wayland compositor at " + name + " lacks wl_compositor version " +
                     std::to_string(kCompositorVersion));
@@ -129,6 +149,12 @@ void Connection::Global(void* data, wl_registry* registry, std::uint32_t name,
         Bind(self->viewporter_, registry, name, wp_viewporter_interface, 1);
     } else if (which == wp_fractional_scale_manager_v1_interface.name) {
         Bind(self->fractionalScale_, registry, name, wp_fractional_scale_manager_v1_interface, 1);
+    } else if (which == zxdg_output_manager_v1_interface.name) {
+        Bind(self->xdgOutputs_, registry, name, zxdg_output_manager_v1_interface,
+             std::min(version, kXdgOutputVersion));
+        for (const auto& output : self->outputs_) {
+            self->FollowLogicalSize(*output);
+        }
     }
 }
 
@@ -148,7 +174,37 @@ void Connection::AddOutput(std::uint32_t name, std::uint32_t version) {
     output->Name = name;
     Bind(output->Proxy, registry_.get(), name, wl_output_interface, version);
     wl_output_add_listener(output->Proxy.get(), &kOutputListener, output.get());
+    FollowLogicalSize(*output);
     outputs_.push_back(std::move(output));
+}
+
+void Connection::FollowLogicalSize(Output& output) {
+    if (xdgOutputs_ && !output.Logical) {
+        output.Logical.reset(
+            zxdg_output_manager_v1_get_xdg_output(xdgOutputs_.get(), output.Proxy.get()));
+        zxdg_output_v1_add_listener(output.Logical.get(), &kLogicalListener, &output);
+    }
+}
+
+void Connection::OutputDone(Output& output) {
+    if (output.State != output.Pending) {
+        output.State = output.Pending;
+        NoteScaleChange();
+    }
+}
+
+// The mode over the logical size only where it can be shown (a viewport)
+// and the compositor has no better way to say it: a whole scale is the
+// output's own, as it says it.
+int Connection::ScaleIn120ths(const Output& output) const {
+    const OutputState& s = output.State;
+    const int whole = s.WholeScale * kScaleUnit;
+    if (!xdgOutputs_ || !viewporter_ || fractionalScale_) {
+        return whole;
+    }
+    const std::optional<int> derived =
+        ModeOverLogical(s.ModeWidth, s.ModeHeight, s.LogicalWidth, s.LogicalHeight);
+    return derived && *derived % kScaleUnit != 0 ? *derived : whole;
 }
 
 std::optional<std::uint32_t> Connection::OutputName(const wl_output* output) const {
@@ -163,16 +219,16 @@ std::optional<std::uint32_t> Connection::OutputName(const wl_output* output) con
 std::optional<int> Connection::ScaleOf(std::uint32_t name) const {
     for (const auto& o : outputs_) {
         if (o->Name == name) {
-            return o->Scale;
+            return ScaleIn120ths(*o);
         }
     }
     return std::nullopt;
 }
 
 int Connection::LargestScale() const {
-    int scale = 1;
+    int scale = kMinScale;
     for (const auto& o : outputs_) {
-        scale = std::max(scale, o->Scale);
+        scale = std::max(scale, ScaleIn120ths(*o));
     }
     return scale;
 }

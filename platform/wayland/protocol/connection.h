@@ -41,12 +41,22 @@ class ConnectionLost : public Error {
 
 class Connection;
 
+// What the compositor says of an output's size and scale; sent in pieces,
+// taken together at a done event.
+struct OutputState {
+    int WholeScale = 1;                       // wl_output's, within the range of real screens
+    int ModeWidth = 0, ModeHeight = 0;        // the current mode, in device pixels
+    int LogicalWidth = 0, LogicalHeight = 0;  // as xdg-output gives it
+    friend bool operator==(const OutputState&, const OutputState&) = default;
+};
+
 struct Output {
     Connection* Owner = nullptr;
     std::uint32_t Name = 0;  // of the global
     Owned<wl_output> Proxy;
-    int Scale = 1;         // as of the last done event
-    int PendingScale = 1;  // sent, not yet done
+    Owned<zxdg_output_v1> Logical;  // where the compositor offers xdg-output
+    OutputState State;              // as of the last done event
+    OutputState Pending;            // sent, not yet done
 };
 
 class Connection {
@@ -77,10 +87,15 @@ class Connection {
     // proxy that is not one of them (libraries bind outputs of their own),
     // or null, which libwayland hands over for an output released already.
     std::optional<std::uint32_t> OutputName(const wl_output* output) const;
-    // The scale of an output by the name of its global; none once the
-    // compositor has removed it. The largest of all.
+    // The scale of an output by the name of its global, in 120ths; none once
+    // the compositor has removed it. The largest of all. Where the compositor
+    // has no fractional-scale protocol but gives each output's logical size
+    // and offers a viewporter, the scale is the mode's size over the logical
+    // one, which may be fractional; otherwise the output's whole scale.
     std::optional<int> ScaleOf(std::uint32_t name) const;
     int LargestScale() const;
+    // Takes up what an output's done event ended.
+    void OutputDone(Output& output);
     // Whether an output's scale changed since the last call.
     bool TakeScaleChange() { return std::exchange(scaleChanged_, false); }
     void NoteScaleChange() { scaleChanged_ = true; }
@@ -106,6 +121,8 @@ class Connection {
                        std::uint32_t version);
     static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
     void AddOutput(std::uint32_t name, std::uint32_t version);
+    void FollowLogicalSize(Output& output);
+    int ScaleIn120ths(const Output& output) const;
     // A round trip that throws ConnectionLost when it is not answered in time.
     void RoundtripWithin(std::chrono::seconds deadline) const;
     void ReadWhatIsLeft() const;
@@ -127,6 +144,7 @@ class Connection {
     Owned<zxdg_decoration_manager_v1> decorations_;
     Owned<wp_viewporter> viewporter_;
     Owned<wp_fractional_scale_manager_v1> fractionalScale_;
+    Owned<zxdg_output_manager_v1> xdgOutputs_;
     Seats seats_;
     std::vector<std::unique_ptr<Output>> outputs_;
     bool scaleChanged_ = false;

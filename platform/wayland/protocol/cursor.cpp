@@ -27,15 +27,20 @@ int CursorSize() {
 
 }  // namespace
 
-wl_cursor_image* CursorTheme::Image(const char* name, int scale) {
-    if (!theme_ || scale_ != scale) {
-        // The theme's name as the desktop set it; none is libwayland-cursor's
-        // default theme, with its own few images where that has none.
-        const char* named = std::getenv("XCURSOR_THEME");
-        theme_.reset(wl_cursor_theme_load(named != nullptr && *named != '\0' ? named : nullptr,
-                                          CursorSize() * scale, connection_.Shm()));
-        scale_ = scale;
+void CursorTheme::Load(int scale) {
+    if (loaded_ && scale_ == scale) {
+        return;
     }
+    // The theme's name as the desktop set it; none is libwayland-cursor's
+    // default theme, with its own few images where that has none.
+    const char* named = std::getenv("XCURSOR_THEME");
+    theme_.reset(wl_cursor_theme_load(named != nullptr && *named != '\0' ? named : nullptr,
+                                      CursorSize() * scale, connection_.Shm()));
+    loaded_ = true;
+    scale_ = scale;
+}
+
+wl_cursor_image* CursorTheme::Image(const char* name) const {
     if (!theme_) {
         return nullptr;
     }
@@ -43,12 +48,12 @@ wl_cursor_image* CursorTheme::Image(const char* name, int scale) {
     return cursor != nullptr && cursor->image_count > 0 ? cursor->images[0] : nullptr;
 }
 
-void PointerCursor::Show(CursorTheme& theme, wl_pointer* pointer, std::uint32_t serial,
+void PointerCursor::Show(const CursorTheme& theme, wl_pointer* pointer, std::uint32_t serial,
                          const char* name, int scale) {
     if (serial == serial_ && name == name_ && scale == scale_) {
         return;
     }
-    wl_cursor_image* image = theme.Image(name, scale);
+    wl_cursor_image* image = theme.Image(name);
     if (image == nullptr) {
         return;  // the pointer keeps whatever the compositor shows
     }

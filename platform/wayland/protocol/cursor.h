@@ -23,16 +23,21 @@ class CursorTheme {
   public:
     explicit CursorTheme(const Connection& connection) : connection_(connection) {}
 
-    // The first image of the named cursor for a whole scale; null when
-    // there is none. The theme is loaded when first asked, and again at a
-    // new scale, so that a window that no pointer visits loads none.
-    wl_cursor_image* Image(const char* name, int scale);
+    // Loads the theme for a whole scale, unless it is loaded for that one.
+    // Reading a theme's files can take long (a theme may hold huge images),
+    // so this is done as the window is laid out, before its first frame and
+    // at a change of scale, never as a pointer enters while frames run.
+    void Load(int scale);
+    // The first image of the named cursor in the theme as loaded; null when
+    // there is none, or no theme: the pointer then keeps what it shows.
+    wl_cursor_image* Image(const char* name) const;
     const Connection& Compositor() const { return connection_; }
 
   private:
     const Connection& connection_;
     std::unique_ptr<wl_cursor_theme, CursorThemeDeleter> theme_;
-    int scale_ = 0;  // the theme's, once loaded
+    bool loaded_ = false;  // tried: theme_ stays null when it could not be had
+    int scale_ = 0;        // the theme's, once loaded
 };
 
 // What one pointer shows over the window.
@@ -40,7 +45,7 @@ class PointerCursor {
   public:
     // Shows the named cursor, as of the pointer's enter with the serial; the
     // same cursor again after the same enter changes nothing.
-    void Show(CursorTheme& theme, wl_pointer* pointer, std::uint32_t serial, const char* name,
+    void Show(const CursorTheme& theme, wl_pointer* pointer, std::uint32_t serial, const char* name,
               int scale);
 
   private:

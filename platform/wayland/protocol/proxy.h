@@ -9,6 +9,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace platform::wayland {
@@ -45,6 +46,8 @@ inline void DestroyProxy(zxdg_toplevel_decoration_v1* p) { zxdg_toplevel_decorat
 inline void DestroyProxy(wp_fractional_scale_manager_v1* p) {
     wp_fractional_scale_manager_v1_destroy(p);
 }
+inline void DestroyProxy(zxdg_output_manager_v1* p) { zxdg_output_manager_v1_destroy(p); }
+inline void DestroyProxy(zxdg_output_v1* p) { zxdg_output_v1_destroy(p); }
 inline void DestroyProxy(wl_output* p) {
     ReleaseOrDestroy(p, WL_OUTPUT_RELEASE_SINCE_VERSION, wl_output_release, wl_output_destroy);
 }

@@ -8,8 +8,12 @@
 
 namespace platform::wayland {
 
-CaptionFont::CaptionFont(const FontLibrary&, int pixelSize)
-    : font_(fcft_calls_sans(std::max(1, pixelSize))), pixelSize_(std::max(1, pixelSize)) {
+CaptionFont::CaptionFont(const FontLibrary& library, int pixelSize)
+    : font_(library.Started() ? fcft_calls_sans(std::max(1, pixelSize)) : nullptr),
+      pixelSize_(std::max(1, pixelSize)) {
+    if (!library.Started()) {
+        throw Error("could not start the font library fcft for the title bar");
+    }
     if (font_ == nullptr) {
         throw Error("could not load a sans-serif font of " + std::to_string(pixelSize_) +
                     " pixels for the title bar");

@@ -18,7 +18,8 @@ namespace platform::wayland {
 class CaptionFont {
   public:
     // sans-serif, whatever fontconfig matches for it, at the size. Throws
-    // Error when fontconfig matches no font at all.
+    // Error, naming what is missing, when the library did not start or
+    // fontconfig matches no font at all.
     CaptionFont(const FontLibrary& library, int pixelSize);
     CaptionFont(const CaptionFont&) = delete;
     CaptionFont& operator=(const CaptionFont&) = delete;

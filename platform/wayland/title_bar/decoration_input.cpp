@@ -15,6 +15,7 @@ void DecorationInput::SetSurfaces(wl_surface* content, wl_surface* bar, wl_surfa
 void DecorationInput::SetLayout(const DecorationLayout& layout, int cursorScale) {
     layout_ = layout;
     cursorScale_ = cursorScale;
+    theme_.Load(cursorScale);
 }
 
 void DecorationInput::PointAt(Seat& seat, double x, double y) {

@@ -45,7 +45,7 @@ class DecorationInput final : public PointerHandler {
     // band (null where there is none).
     void SetSurfaces(wl_surface* content, wl_surface* bar, wl_surface* border);
     // The window's parts as laid out now, and the whole scale of the
-    // cursors shown over them.
+    // cursors shown over them, whose theme is loaded here for that scale.
     void SetLayout(const DecorationLayout& layout, int cursorScale);
     // The part under the pointer that moved last, for the bar's look.
     Part Hovered() const { return hovered_; }

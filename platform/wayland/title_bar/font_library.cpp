@@ -3,7 +3,6 @@
 #include "platform/wayland/title_bar/font_library.h"
 
 #include "platform/wayland/title_bar/fcft_calls.h"
-#include "platform/window_system.h"
 
 namespace platform::wayland {
 namespace {
@@ -17,14 +16,14 @@ int& Owners() {
 }  // namespace
 
 FontLibrary::FontLibrary() {
-    if (Owners() == 0 && !fcft_calls_init()) {
-        throw Error("could not start the font library fcft");
+    started_ = Owners() > 0 || fcft_calls_init();
+    if (started_) {
+        ++Owners();
     }
-    ++Owners();
 }
 
 FontLibrary::~FontLibrary() {
-    if (--Owners() == 0) {
+    if (started_ && --Owners() == 0) {
         fcft_calls_fini();
     }
 }

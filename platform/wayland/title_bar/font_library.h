@@ -6,13 +6,18 @@ namespace platform::wayland {
 
 class FontLibrary {
   public:
-    // Throws Error when fcft cannot start. Several may live at once; fcft
-    // starts with the first and stops with the last.
+    // Several may live at once; fcft starts with the first and stops with
+    // the last. One that could not start it makes no font.
     FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
     // Every font made with this one must be gone.
     ~FontLibrary();
+
+    bool Started() const { return started_; }
+
+  private:
+    bool started_ = false;
 };
 
 }  // namespace platform::wayland

@@ -9,11 +9,13 @@
 // shows with the content's next commit, in the same frame.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <wayland-client.h>
 
 #include "platform/damage.h"
 #include "platform/wayland/buffers/shm_pool.h"
+#include "platform/wayland/images/device_scale.h"
 #include "platform/wayland/protocol/connection.h"
 #include "platform/wayland/protocol/proxy.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
@@ -25,21 +27,23 @@ namespace platform::wayland {
 class TitleBar {
   public:
     // Above the parent surface, the window's content; shown from the first
-    // Paint after a Place with a bar. viewport: whether the compositor shows
-    // buffers at a fractional scale through a viewport. Throws Error when
-    // there is no font for the caption.
-    TitleBar(const Connection& connection, wl_surface* parent, bool viewport);
+    // Paint after a Place with a bar. viewported: whether the buffers are
+    // shown through a viewport at first (see Place). Without a font the bar
+    // goes without its caption (MissingFont says why).
+    TitleBar(const Connection& connection, wl_surface* parent, bool viewported);
     TitleBar(const TitleBar&) = delete;
     TitleBar& operator=(const TitleBar&) = delete;
     ~TitleBar() = default;
 
     wl_surface* Surface() const { return surface_.get(); }
-    // The bar of the layout at the scale (in 120ths; whole, the buffer scale
-    // without a viewport); a layout without a bar hides it.
-    void Place(const DecorationLayout& layout, int scale, int wholeScale);
+    // The bar of the layout at the scale (in 120ths), shown through a
+    // viewport at its logical size where viewported, otherwise with the
+    // whole scale as its buffer scale; a layout without a bar hides it.
+    void Place(const DecorationLayout& layout, int scale, bool viewported);
     // Take effect with the next Paint.
     void SetCaption(std::string_view text) { painter_.SetCaption(text); }
     void SetLook(const BarLook& look) { painter_.SetLook(look); }
+    const std::string& MissingFont() const { return painter_.MissingFont(); }
     // Paints what changed into a buffer the compositor does not hold and
     // commits the bar; false when there was nothing to commit. When the
     // compositor holds every buffer, the change waits for the next Paint.
@@ -56,6 +60,10 @@ class TitleBar {
     FontLibrary fonts_;
     TitleBarPainter painter_;
     DamageList changes_;
+    DamageList damage_;  // told to the compositor: changes_ on the logical grid
+    int scale_ = kScaleUnit;
+    bool viewported_ = false;
+    int bufferScale_ = 1;     // the compositor was last told
     bool shown_ = false;      // as of the last Place
     bool committed_ = false;  // the bar's surface shows what Place said
 };

@@ -8,6 +8,7 @@
 #include "platform/wayland/images/device_scale.h"
 #include "platform/wayland/title_bar/button_symbols.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
+#include "platform/window_system.h"
 
 namespace platform::wayland {
 namespace {
@@ -24,11 +25,21 @@ using decoration::kSymbolStroke;
 
 constexpr std::array kButtons{Part::Minimise, Part::Maximise, Part::Close};
 
+// The caption's font at a size; null, with the reason, when there is none.
+std::unique_ptr<CaptionFont> LoadFont(const FontLibrary& library, int size, std::string& missing) {
+    try {
+        return std::make_unique<CaptionFont>(library, size);
+    } catch (const Error& error) {
+        missing = error.what();
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 TitleBarPainter::TitleBarPainter(const FontLibrary& library)
     : library_(library),
-      font_(std::make_unique<CaptionFont>(library, kCaptionTextSize)),
+      font_(LoadFont(library, kCaptionTextSize, missingFont_)),
       captionActive_(SolidColour(kCaptionActive)),
       captionInactive_(SolidColour(kCaptionInactive)) {}
 
@@ -41,10 +52,13 @@ void TitleBarPainter::SetLayout(const DecorationLayout& layout, int scale) {
     stroke_ = std::max(1, DevicePixels(kSymbolStroke, scale));
     symbol_ = DevicePixels(kSymbolSize, scale);
     const int size = std::max(1, DevicePixels(kCaptionTextSize, scale));
-    if (size != font_->PixelSize()) {
+    if (font_ && size != font_->PixelSize()) {
         // The new font first: should it fail, the old one still serves.
-        font_ = std::make_unique<CaptionFont>(library_, size);
-        textChanged_ = true;
+        std::string missing;
+        if (std::unique_ptr<CaptionFont> font = LoadFont(library_, size, missing)) {
+            font_ = std::move(font);
+            textChanged_ = true;
+        }
     }
     everything_ = true;
 }
@@ -125,6 +139,10 @@ void TitleBarPainter::PaintButton(const PixelSpan& target, Part button) const {
 }
 
 Rect TitleBarPainter::PaintCaption(const PixelSpan& target) {
+    if (!font_) {
+        textChanged_ = false;
+        return {};
+    }
     if (textChanged_) {
         line_.Set(*font_, text_.View());
         textChanged_ = false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/geometry.h"
@@ -32,7 +33,8 @@ struct BarLook {
 
 class TitleBarPainter {
   public:
-    // Throws Error when there is no font for the caption.
+    // Without a font for the caption the bar is painted without it, and
+    // stays so: its buttons, moving and resizing need none.
     explicit TitleBarPainter(const FontLibrary& library);
     TitleBarPainter(const TitleBarPainter&) = delete;
     TitleBarPainter& operator=(const TitleBarPainter&) = delete;
@@ -44,6 +46,8 @@ class TitleBarPainter {
     void SetLayout(const DecorationLayout& layout, int scale);
     // The bar in device pixels, as the buffers must be: at the origin.
     Rect Bounds() const { return bar_; }
+    // Why the bar shows no caption; empty when it has its font.
+    const std::string& MissingFont() const { return missingFont_; }
     // Take effect with the next paint; the same text or look again changes
     // nothing. Of the text, decoration::kMaxCaptionBytes bytes are shown.
     void SetCaption(std::string_view text);
@@ -65,7 +69,8 @@ class TitleBarPainter {
     Rgb Background() const;
 
     const FontLibrary& library_;
-    std::unique_ptr<CaptionFont> font_;  // never null
+    std::string missingFont_;            // before the font, which sets it
+    std::unique_ptr<CaptionFont> font_;  // null when there is none to be had
     PixmanViews views_;
     PixmanImage captionActive_, captionInactive_;
 

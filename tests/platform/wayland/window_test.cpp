@@ -134,8 +134,9 @@ TEST(WaylandWindowTest, CompositorShowsWhatTheWindowComposed) {
 
 // The caption goes to the compositor as the title, as set, with the desktop
 // entry's id as the app id; past 255 bytes it is cut, never inside a
-// character. The window's last requests reach the compositor before it
-// closes.
+// character. A caption replaced before a frame took it may never be sent;
+// the newest is, at the latest as the window closes, and its last requests
+// reach the compositor before it does.
 TEST(WaylandWindowTest, CaptionIsTheTitleCutAtACharacter) {
     const Weston weston;
     weston.BecomeClient();
@@ -160,8 +161,10 @@ TEST(WaylandWindowTest, CaptionIsTheTitleCutAtACharacter) {
         // hung up.
     }
     log.Mark();
-    const std::vector<std::string> expected{"first caption", "fps:100.0", expectedCut};
-    EXPECT_EQ(log.Titles(), expected);
+    std::vector<std::string> titles = log.Titles();
+    std::erase(titles, "fps:100.0");
+    const std::vector<std::string> expected{"first caption", expectedCut};
+    EXPECT_EQ(titles, expected);
     EXPECT_EQ(log.AppIds(), std::vector<std::string>{GRAVITY_APP_ID});
 }
 

@@ -128,13 +128,18 @@ TEST_F(WindowTest, EveryColourIsDrawnInItsOwnColour) {
 }
 
 // A window manager redraws its title bar for every caption set, so text that
-// is shown already is not set again, also the designed caption.
+// is shown already is not set again, also the designed caption. Each caption
+// is set a refresh period after the one before, and reaches the server.
 TEST_F(WindowTest, CaptionIsSetOnlyWhenItsTextChanges) {
+    // Longer than the refresh period of Xvfb's screen, which gives no rate.
+    constexpr std::chrono::milliseconds kApart{20};
     const testsupport::XClient client(Server().Display());
     std::optional<xcb_window_t> ours;
     const std::string_view captions[] = {kTestWindow.Caption, "fps:100.0", "fps:100.0",
                                          "fps:99.9",          "fps:99.9",  kTestWindow.Caption};
-    RunTicks(1 + static_cast<int>(std::size(captions)), [&](int tick) {
+    std::size_t next = 0;
+    auto last = std::chrono::steady_clock::now();
+    RunTicks(testsupport::kMostTicksToShow, [&](int tick) {
         if (tick == 0) {  // the window is known to the server once it runs
             ours = client.FindWindow(kTestWindow.Class, std::chrono::seconds(2));
             ASSERT_TRUE(ours);
@@ -143,7 +148,16 @@ TEST_F(WindowTest, CaptionIsSetOnlyWhenItsTextChanges) {
             client.Sync();
             return;
         }
-        window_->SetCaption(captions[tick - 1]);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last < kApart) {
+            return;
+        }
+        last = now;
+        if (next == std::size(captions)) {
+            window_->Close();  // the last caption has had its period
+            return;
+        }
+        window_->SetCaption(captions[next++]);
     });
     ASSERT_TRUE(ours);
     client.Sync();
