@@ -22,6 +22,7 @@
 #include "bench/display/minimal_wayland_frame.h"
 #include "bench/display/minimal_x_frame.h"
 #include "bench/display/settings.h"
+#include "bench/display/spread.h"
 #include "bench/display/wayland_requests.h"
 #include "display/main_window.h"
 #include "platform/clock.h"
@@ -112,7 +113,12 @@ class TakingTurns final : public Spans {
         Keep();
     }
 
-    void Begin() override { Current().Begin(); }
+    // Again at every block: the window takes its period anew from the
+    // monitor under it whenever it is moved or configured.
+    void Begin() override {
+        Keep();
+        Current().Begin();
+    }
     void End(int frames) override {
         Current().End(frames);
         handEveryChange_ = !handEveryChange_;
@@ -206,34 +212,8 @@ CaptionPaceCase MeasureDesktop(std::string name, const Plan& plan, const CpuTime
 
 // ---- The table ------------------------------------------------------------
 
-struct Spread {
-    double Median = 0, Min = 0, Max = 0;
-};
-
-Spread Of(std::vector<double> values) {
-    if (values.empty()) {
-        return {};
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return {n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(),
-            values.back()};
-}
-
-template <class Field>
-Spread Of(const std::vector<DesktopCost>& rounds, Field field) {
-    std::vector<double> values;
-    for (const DesktopCost& cost : rounds) {
-        values.push_back(field(cost));
-    }
-    return Of(std::move(values));
-}
-
 void PrintSpread(const Spread& s, int decimals) {
-    std::array<char, 64> text{};
-    static_cast<void>(std::snprintf(text.data(), text.size(), "%.*f [%.*f-%.*f]", decimals,
-                                    s.Median, decimals, s.Min, decimals, s.Max));
-    std::printf(" %21s", text.data());
+    std::printf("%s", Format(s, decimals, 22).c_str());
 }
 
 void PrintRow(const char* how, const std::vector<DesktopCost>& rounds) {

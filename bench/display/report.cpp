@@ -7,34 +7,11 @@
 #include <fstream>
 
 #include "bench/display/settings.h"
+#include "bench/display/spread.h"
 #include "platform/x11/protocol_names.h"
 
 namespace bench {
 namespace {
-
-struct Spread {
-    double Median = 0, Min = 0, Max = 0;
-};
-
-Spread Of(std::vector<double> values) {
-    if (values.empty()) {
-        return {};
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
-
-template <class Cost, class Field>
-Spread Of(const std::vector<Cost>& rounds, Field field) {
-    std::vector<double> values;
-    values.reserve(rounds.size());
-    for (const Cost& cost : rounds) {
-        values.push_back(field(cost));
-    }
-    return Of(std::move(values));
-}
 
 // The program's figure over the minimal frame's, round by round.
 template <class Cost, class Field>
@@ -44,17 +21,6 @@ Spread Ratio(const Beside<Cost>& beside, Field field) {
         values.push_back(field(beside.Program[r]) / field(beside.Minimal[r]));
     }
     return Of(std::move(values));
-}
-
-// "12.3 [11.9-13.0]", in a field of the given width, with at least one
-// space before it, so that a wide figure stays apart.
-std::string Format(const Spread& s, int decimals, int width = 20) {
-    std::array<char, 96> text{};
-    const int length = std::snprintf(text.data(), text.size(), "%.*f [%.*f-%.*f]", decimals,
-                                     s.Median, decimals, s.Min, decimals, s.Max);
-    std::string out(text.data(), static_cast<std::size_t>(std::max(0, length)));
-    out.insert(0, static_cast<std::size_t>(std::max(1, width - static_cast<int>(out.size()))), ' ');
-    return out;
 }
 
 // Fields of every backend's frame.
