@@ -35,8 +35,8 @@ class ImageSurface final : public Surface {
     ImageSurface& operator=(const ImageSurface&) = delete;
     ~ImageSurface() override { layers_.Detach(layer_); }
 
-    void SetBounds(int left, int top, int width, int height) override {
-        if (layers_.Move(layer_, {left, top, width, height})) {
+    void SetBounds(const Rect& bounds) override {
+        if (layers_.Move(layer_, bounds)) {
             ResizeImage();
         }
     }
