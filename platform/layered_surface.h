@@ -49,8 +49,7 @@ class ImageSurface final : public Surface {
         if (!layer_.HasImage()) {
             return;
         }
-        const std::optional<Circle> circle =
-            PlaceCircle(x, y, radius, layer_.ImageSize.W, layer_.ImageSize.H);
+        const std::optional<Circle> circle = PlaceCircle(x, y, radius, layer_.ImageSize);
         if (!circle) {
             return;
         }
