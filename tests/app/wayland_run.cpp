@@ -44,7 +44,7 @@ std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left
     painter.SetLook(look);
     platform::wayland::PixelImage painted;
     const platform::Rect bounds = painter.Bounds();
-    painted.Resize(bounds.W, bounds.H, 0);
+    painted.Resize(bounds.Size(), 0);
     if (left < 0 || top < 0 || left + bounds.W > shot.Width || top + bounds.H > shot.Height) {
         return std::nullopt;
     }

@@ -46,7 +46,7 @@ void CaptionChange(benchmark::State& state) {
     TitleBarPainter painter(library);
     painter.SetLayout(LayOutWindow(kWindowWidth, kWindowHeight, WindowState::Maximised), scale);
     PixelImage buffer;
-    buffer.Resize(painter.Bounds().W, painter.Bounds().H, 0);
+    buffer.Resize(painter.Bounds().Size(), 0);
     const std::vector<std::string> captions = Captions();
     // Every glyph rasterised and every image made before the count.
     painter.PaintAll(buffer.Span());
