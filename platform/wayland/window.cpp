@@ -100,7 +100,7 @@ DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
     const int cappedW = cap_ ? std::min(width, cap_->W) : width;
     const int cappedH = cap_ ? std::min(height, cap_->H) : height;
     const auto [fitW, fitH] =
-        FittingContent(cappedW, cappedH, layout.HasBar ? scale_.Device(layout.Bar.H) : 0);
+        FittingContent({cappedW, cappedH}, layout.HasBar ? scale_.Device(layout.Bar.H) : 0);
     if (fitW >= width && fitH >= height) {
         return layout;
     }
