@@ -38,7 +38,7 @@ std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left
     const platform::wayland::FontLibrary fonts;
     platform::wayland::TitleBarPainter painter(fonts);
     painter.SetLayout(platform::wayland::LayOutWindow(
-                          width, 2 * platform::wayland::decoration::kBarHeight,
+                          {width, 2 * platform::wayland::decoration::kBarHeight},
                           look.Maximised ? WindowState::Maximised : WindowState::Restored),
                       scale * platform::wayland::kScaleUnit);
     painter.SetLook(look);

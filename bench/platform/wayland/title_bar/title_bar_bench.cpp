@@ -44,7 +44,7 @@ void CaptionChange(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0)) * kScaleUnit;
     const FontLibrary library;
     TitleBarPainter painter(library);
-    painter.SetLayout(LayOutWindow(kWindowWidth, kWindowHeight, WindowState::Maximised), scale);
+    painter.SetLayout(LayOutWindow({kWindowWidth, kWindowHeight}, WindowState::Maximised), scale);
     PixelImage buffer;
     buffer.Resize(painter.Bounds().Size(), 0);
     const std::vector<std::string> captions = Captions();

@@ -86,7 +86,7 @@ class TitleBarPainterTest : public ::testing::Test {
 
     FontLibrary library_;
     TitleBarPainter painter_{library_};
-    DecorationLayout layout_ = LayOutWindow(600, 400, WindowState::Maximised);
+    DecorationLayout layout_ = LayOutWindow({600, 400}, WindowState::Maximised);
 };
 
 TEST_F(TitleBarPainterTest, CaptionIsCentredAndKeptInsideItsArea) {
