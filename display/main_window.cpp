@@ -26,7 +26,7 @@ void Form1::Resize() { LayoutSurfaces(); }
 // edges follow from the next frame on.
 void Form1::LayoutSurfaces() {
     for (const auto& surface : Picture1) {
-        surface->SetBounds(0, 0, window_.ClientWidth(), window_.ClientHeight());
+        surface->SetBounds({0, 0, window_.ClientWidth(), window_.ClientHeight()});
     }
 }
 

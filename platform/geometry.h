@@ -73,14 +73,13 @@ struct Circle {
 // Where a circle of the given centre and radius is drawn on an image of the
 // given size, rounded to whole pixels; nothing when it is not drawn at all:
 // wholly outside the image, too large for 16-bit arcs, or not a number.
-inline std::optional<Circle> PlaceCircle(float x, float y, float radius, int imageWidth,
-                                         int imageHeight) {
+inline std::optional<Circle> PlaceCircle(float x, float y, float radius, Size image) {
     const double left = std::nearbyint(static_cast<double>(x) - static_cast<double>(radius));
     const double top = std::nearbyint(static_cast<double>(y) - static_cast<double>(radius));
     const double diameter = std::nearbyint(2.0 * static_cast<double>(radius));
     // Written so that NaN fails every test.
     const bool drawable = diameter >= 0 && diameter <= kMaxCircleDiameter && left + diameter >= 0 &&
-                          left < imageWidth && top + diameter >= 0 && top < imageHeight;
+                          left < image.W && top + diameter >= 0 && top < image.H;
     if (!drawable) {
         return std::nullopt;
     }

@@ -35,8 +35,8 @@ class ImageSurface final : public Surface {
     ImageSurface& operator=(const ImageSurface&) = delete;
     ~ImageSurface() override { layers_.Detach(layer_); }
 
-    void SetBounds(int left, int top, int width, int height) override {
-        if (layers_.Move(layer_, {left, top, width, height})) {
+    void SetBounds(const Rect& bounds) override {
+        if (layers_.Move(layer_, bounds)) {
             ResizeImage();
         }
     }
@@ -49,8 +49,7 @@ class ImageSurface final : public Surface {
         if (!layer_.HasImage()) {
             return;
         }
-        const std::optional<Circle> circle =
-            PlaceCircle(x, y, radius, layer_.ImageSize.W, layer_.ImageSize.H);
+        const std::optional<Circle> circle = PlaceCircle(x, y, radius, layer_.ImageSize);
         if (!circle) {
             return;
         }

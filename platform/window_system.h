@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/geometry.h"
+
 namespace platform {
 
 // Something the window system could not do; the program cannot go on.
@@ -63,7 +65,7 @@ class Surface {
 
     // Outer bounds in pixels. The image keeps its content at the same inner
     // coordinates; any part that is new shows the background.
-    virtual void SetBounds(int left, int top, int width, int height) = 0;
+    virtual void SetBounds(const Rect& bounds) = 0;
     virtual void SetVisible(bool visible) = 0;
     virtual void BringToFront() = 0;
 

@@ -34,7 +34,7 @@ void Composer::Copy(const SurfaceImage& from, int fromX, int fromY, const Rect& 
 // told of it on the grid it reads right.
 Composer::Result Composer::Compose(Size logical, int scale, bool viewported) {
     const Rect& client = layers_.Client();
-    Buffer* buffer = buffers_.Acquire(client.W, client.H);
+    Buffer* buffer = buffers_.Acquire(client.Size());
     if (buffer == nullptr) {
         return Result::NoBuffer;
     }

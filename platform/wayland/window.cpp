@@ -80,12 +80,11 @@ DecorationLayout WaylandWindow::Chosen(bool own, WindowState state) const {
     const Configuration& c = *configuration_;
     Size size = restored_.Size();
     if (own) {
-        size = LayOutContent(restored_.W, restored_.H, state).Geometry.Size();
+        size = LayOutContent(restored_.Size(), state).Geometry.Size();
     }
     size = floating_.value_or(size);
-    const int width = c.Width > 0 ? c.Width : size.W;
-    const int height = c.Height > 0 ? c.Height : size.H;
-    return own ? LayOutWindow(width, height, state) : LayOutUndecorated(width, height);
+    const Size configured{c.Width > 0 ? c.Width : size.W, c.Height > 0 ? c.Height : size.H};
+    return own ? LayOutWindow(configured, state) : LayOutUndecorated(configured);
 }
 
 // A client area whose buffer wl_shm cannot take (a floating window
@@ -100,7 +99,7 @@ DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
     const int cappedW = cap_ ? std::min(width, cap_->W) : width;
     const int cappedH = cap_ ? std::min(height, cap_->H) : height;
     const auto [fitW, fitH] =
-        FittingContent(cappedW, cappedH, layout.HasBar ? scale_.Device(layout.Bar.H) : 0);
+        FittingContent({cappedW, cappedH}, layout.HasBar ? scale_.Device(layout.Bar.H) : 0);
     if (fitW >= width && fitH >= height) {
         return layout;
     }
@@ -112,7 +111,8 @@ DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
     const int contentW = fitW >= width ? layout.Content.W : logical(fitW);
     const int contentH = fitH >= height ? layout.Content.H : logical(fitH);
     const int geometryH = contentH + layout.Content.Y;
-    return own ? LayOutWindow(contentW, geometryH, state) : LayOutUndecorated(contentW, contentH);
+    return own ? LayOutWindow({contentW, geometryH}, state)
+               : LayOutUndecorated({contentW, contentH});
 }
 
 void WaylandWindow::LayOut() {

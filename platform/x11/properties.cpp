@@ -67,7 +67,7 @@ std::string_view Latin1(std::string_view utf8, std::span<char> out) {
 }  // namespace
 
 void SetProperties(const Connection& connection, xcb_window_t window, const WindowDesign& design,
-                   int clientWidth, int clientHeight) {
+                   Size client) {
     xcb_connection_t* c = connection.Get();
 
     // WM_CLASS is the instance name and the class name, each NUL-terminated;
@@ -97,7 +97,7 @@ void SetProperties(const Connection& connection, xcb_window_t window, const Wind
     }
 
     xcb_size_hints_t hints{};
-    xcb_icccm_size_hints_set_size(&hints, 0 /* program-specified */, clientWidth, clientHeight);
+    xcb_icccm_size_hints_set_size(&hints, 0 /* program-specified */, client.W, client.H);
     xcb_icccm_set_wm_normal_hints(c, window, &hints);
 
     xcb_icccm_wm_hints_t wmHints{};

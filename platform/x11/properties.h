@@ -14,7 +14,7 @@ namespace platform::x11 {
 // Everything a window manager reads when the window is first mapped but the
 // caption; the client size is what the window returns to when it is restored.
 void SetProperties(const Connection& connection, xcb_window_t window, const WindowDesign& design,
-                   int clientWidth, int clientHeight);
+                   Size client);
 
 void SetCaption(const Connection& connection, xcb_window_t window, std::string_view text);
 

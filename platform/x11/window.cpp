@@ -81,7 +81,7 @@ X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const W
       painter_(primitives_, window_.Get()),
       windowSize_{ClientWidth(), ClientHeight()} {
     connection_->VerifyExpected();
-    SetProperties(*connection_, window_.Get(), design, ClientWidth(), ClientHeight());
+    SetProperties(*connection_, window_.Get(), design, {ClientWidth(), ClientHeight()});
     FollowMonitor();
     SetCaption(design.Caption);
 }

@@ -38,13 +38,13 @@ std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left
     const platform::wayland::FontLibrary fonts;
     platform::wayland::TitleBarPainter painter(fonts);
     painter.SetLayout(platform::wayland::LayOutWindow(
-                          width, 2 * platform::wayland::decoration::kBarHeight,
+                          {width, 2 * platform::wayland::decoration::kBarHeight},
                           look.Maximised ? WindowState::Maximised : WindowState::Restored),
                       scale * platform::wayland::kScaleUnit);
     painter.SetLook(look);
     platform::wayland::PixelImage painted;
     const platform::Rect bounds = painter.Bounds();
-    painted.Resize(bounds.W, bounds.H, 0);
+    painted.Resize(bounds.Size(), 0);
     if (left < 0 || top < 0 || left + bounds.W > shot.Width || top + bounds.H > shot.Height) {
         return std::nullopt;
     }

@@ -148,7 +148,7 @@ TEST_F(ProgramOnWaylandTest, CaptionRedrawDamagesOnlyItsBoxAndMakesNoBuffer) {
     EXPECT_GT(traffic.Titles, 100);
     EXPECT_EQ(traffic.Pools, 0);
     const platform::Rect caption =
-        platform::wayland::LayOutWindow(1280, 800, platform::wayland::WindowState::Maximised)
+        platform::wayland::LayOutWindow({1280, 800}, platform::wayland::WindowState::Maximised)
             .Caption;
     EXPECT_GT(traffic.BarDamage.size(), 10U);
     for (const platform::Rect& damage : traffic.BarDamage) {

@@ -43,10 +43,10 @@ TEST(PlaceCircle, RoundsToPixelsAndSkipsWhatCannotBeDrawn) {
         {50, 40, kInf, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PlaceCircle(c.x, c.y, c.radius, 100, 80), c.expected)
+        EXPECT_EQ(PlaceCircle(c.x, c.y, c.radius, {100, 80}), c.expected)
             << c.x << ", " << c.y << " radius " << c.radius;
     }
-    EXPECT_EQ(PlaceCircle(10, 10, 5, 0, 0), std::nullopt) << "an empty image";
+    EXPECT_EQ(PlaceCircle(10, 10, 5, {0, 0}), std::nullopt) << "an empty image";
 }
 
 TEST(Rect, TouchingIncludesSharedEdgesAndCorners) {

@@ -42,7 +42,7 @@ TEST(ImageSurfaceTest, KeepsItsImageWhenThereIsNoRoomForALargerOne) {
     const auto& layer = testsupport::Inspection::LayerOf(surface);
     ASSERT_EQ(layer.Picture.Width, 80);
 
-    surface.SetBounds(0, 0, 304, 204);
+    surface.SetBounds({0, 0, 304, 204});
     EXPECT_EQ(surface.InnerWidth(), 300);
     EXPECT_EQ(surface.InnerHeight(), 200);
     EXPECT_EQ(layer.Picture.Width, 80);
@@ -54,7 +54,7 @@ TEST(ImageSurfaceTest, KeepsItsImageWhenThereIsNoRoomForALargerOne) {
     surface.DrawCircle(250, 150, 10, platform::kWhite);
     EXPECT_EQ(layer.Picture.Drawn.size(), std::size_t{1});
 
-    surface.SetBounds(0, 0, 94, 94);
+    surface.SetBounds({0, 0, 94, 94});
     EXPECT_EQ(layer.Picture.Width, 90);
     EXPECT_EQ(layer.ImageSize.W, 90);
     EXPECT_EQ(layer.ImageSize.H, 90);

@@ -83,7 +83,7 @@ TEST_P(WindowSystemTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
     surface.DrawCircle(50, 50, 10, kWhite);
     const Image before = testsupport::Capture(surface);
 
-    surface.SetBounds(0, 0, 1204, 904);  // inner 1200 x 900
+    surface.SetBounds({0, 0, 1204, 904});  // inner 1200 x 900
     const Image grown = testsupport::Capture(surface);
     ASSERT_EQ(grown.Width, 1200);
     for (int y = 0; y < 100; ++y) {
@@ -94,8 +94,8 @@ TEST_P(WindowSystemTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
     EXPECT_EQ(Count(grown, kWhite), Count(before, kWhite));
 
     // Shrinking cuts the circle; growing again brings background, not the cut part.
-    surface.SetBounds(0, 0, 54, 54);
-    surface.SetBounds(0, 0, 1204, 904);
+    surface.SetBounds({0, 0, 54, 54});
+    surface.SetBounds({0, 0, 1204, 904});
     const Image regrown = testsupport::Capture(surface);
     EXPECT_LT(Count(regrown, kWhite), Count(before, kWhite));
     EXPECT_EQ(regrown.At(60, 50), kBlack);
@@ -103,14 +103,14 @@ TEST_P(WindowSystemTest, ResizeKeepsContentAtTheSameInnerCoordinates) {
 
 TEST_P(WindowSystemTest, SurfaceSmallerThanItsBorderIgnoresDrawing) {
     platform::Surface& surface = NewSurface();
-    surface.SetBounds(0, 0, 3, 1);
+    surface.SetBounds({0, 0, 3, 1});
     EXPECT_EQ(surface.InnerWidth(), 0);
     EXPECT_EQ(surface.InnerHeight(), 0);
     const std::string errors = RunTicks(3, [&](int) {
         surface.DrawCircle(0, 0, 28, kWhite);
-        surface.SetBounds(0, 0, 5, 5);  // 1 x 1 inside
+        surface.SetBounds({0, 0, 5, 5});  // 1 x 1 inside
         surface.DrawCircle(0.4F, 0.4F, 3, kWhite);
-        surface.SetBounds(0, 0, 1, 1);
+        surface.SetBounds({0, 0, 1, 1});
     });
     EXPECT_EQ(errors, "");
     EXPECT_EQ(testsupport::Capture(surface).Pixels.size(), 0U);
@@ -137,7 +137,7 @@ TEST_P(WindowSystemTest, ShapesFarOutsideAreSkippedWithoutWrappingAround) {
 
 TEST_P(WindowSystemTest, CopyTakesTheSettingsAndStartsHidden) {
     platform::Surface& original = NewSurface();
-    original.SetBounds(10, 20, 300, 200);
+    original.SetBounds({10, 20, 300, 200});
     original.DrawCircle(50, 50, 10, kWhite);
     surfaces_.push_back(window_->CopySurface(original));
     platform::Surface& copy = *surfaces_.back();
@@ -188,7 +188,7 @@ TEST_P(WindowSystemTest, FlipRepaintsOnlyAroundWhatWasDrawn) {
     platform::Surface& first = NewSurface();
     platform::Surface& second = NewSurface();
     for (platform::Surface* s : {&first, &second}) {
-        s->SetBounds(0, 0, window_->ClientWidth(), window_->ClientHeight());
+        s->SetBounds({0, 0, window_->ClientWidth(), window_->ClientHeight()});
     }
     testsupport::RepaintStatistics flip;
     RunTicks(4, [&](int tick) {
@@ -225,7 +225,7 @@ TEST_P(WindowSystemTest, ShapesCutOffByAShrinkAreForgotten) {
     platform::Surface& second = NewSurface();
     const auto layOut = [&](int width, int height) {
         for (platform::Surface* s : {&first, &second}) {
-            s->SetBounds(0, 0, width, height);
+            s->SetBounds({0, 0, width, height});
         }
     };
     layOut(window_->ClientWidth(), window_->ClientHeight());

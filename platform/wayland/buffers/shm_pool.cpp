@@ -33,29 +33,29 @@ Buffer::~Buffer() {
     }
 }
 
-std::optional<ShmLayout> LayoutOf(int width, int height) {
-    const std::int64_t stride = std::int64_t{width} * kBytesPerPixel;
-    const std::int64_t bytes = stride * height;
-    if (width < 0 || height < 0 || stride > kShmLimit || bytes > kShmLimit) {
+std::optional<ShmLayout> LayoutOf(Size size) {
+    const std::int64_t stride = std::int64_t{size.W} * kBytesPerPixel;
+    const std::int64_t bytes = stride * size.H;
+    if (size.W < 0 || size.H < 0 || stride > kShmLimit || bytes > kShmLimit) {
         return std::nullopt;
     }
     return ShmLayout{static_cast<std::int32_t>(stride), static_cast<std::int32_t>(bytes)};
 }
 
-Size FittingSize(int width, int height) {
-    const std::int64_t w = std::clamp<std::int64_t>(width, 0, kShmLimit / kBytesPerPixel);
+Size FittingSize(Size size) {
+    const std::int64_t w = std::clamp<std::int64_t>(size.W, 0, kShmLimit / kBytesPerPixel);
     const std::int64_t h =
-        w == 0 ? std::max(0, height)
-               : std::clamp<std::int64_t>(height, 0, kShmLimit / (w * kBytesPerPixel));
+        w == 0 ? std::max(0, size.H)
+               : std::clamp<std::int64_t>(size.H, 0, kShmLimit / (w * kBytesPerPixel));
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
-Size FittingContent(int width, int height, int barHeight) {
+Size FittingContent(Size size, int barHeight) {
     if (barHeight <= 0) {
-        return FittingSize(width, height);
+        return FittingSize(size);
     }
     const std::int64_t widest = kShmLimit / (std::int64_t{barHeight} * kBytesPerPixel);
-    return FittingSize(static_cast<int>(std::min<std::int64_t>(width, widest)), height);
+    return FittingSize({static_cast<int>(std::min<std::int64_t>(size.W, widest)), size.H});
 }
 
 Owned<wl_buffer> TransparentPixel(const Connection& connection) {
@@ -76,10 +76,10 @@ void BufferPool::GiveBack(std::unique_ptr<Buffer>& buffer) {
     buffer.reset();
 }
 
-Buffer* BufferPool::Acquire(int width, int height) {
+Buffer* BufferPool::Acquire(Size size) {
     const double now = clock_.Seconds();
     const auto fits = [&](const Buffer& b) {
-        return b.Pixels.Width == width && b.Pixels.Height == height;
+        return b.Pixels.Width == size.W && b.Pixels.Height == size.H;
     };
     Buffer* chosen = nullptr;
     for (auto& b : buffers_) {
@@ -103,7 +103,7 @@ Buffer* BufferPool::Acquire(int width, int height) {
     }
     for (auto& b : buffers_) {
         if (!b) {
-            b = Make(width, height);
+            b = Make(size);
             b->Used = now;
             return b.get();
         }
@@ -154,10 +154,10 @@ std::size_t BufferPool::Bytes() const {
     return bytes;
 }
 
-std::unique_ptr<Buffer> BufferPool::Make(int width, int height) const {
-    const std::string failed = "could not make a window buffer of " + std::to_string(width) +
-                               " x " + std::to_string(height) + " pixels: ";
-    const std::optional<ShmLayout> layout = LayoutOf(width, height);
+std::unique_ptr<Buffer> BufferPool::Make(Size size) const {
+    const std::string failed = "could not make a window buffer of " + std::to_string(size.W) +
+                               " x " + std::to_string(size.H) + " pixels: ";
+    const std::optional<ShmLayout> layout = LayoutOf(size);
     if (!layout) {
         throw Error(failed + "larger than wl_shm allows");
     }
@@ -185,10 +185,10 @@ std::unique_ptr<Buffer> BufferPool::Make(int width, int height) const {
         throw fail("mmap");
     }
     buffer->Memory = memory;
-    buffer->Pixels = {static_cast<std::uint32_t*>(memory), width, height, width};
+    buffer->Pixels = {static_cast<std::uint32_t*>(memory), size.W, size.H, size.W};
     buffer->Missed.Add(buffer->Pixels.Bounds(), buffer->Pixels.Bounds());  // never painted
     const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection_.Shm(), fd.Get(), layout->Bytes));
-    buffer->Proxy.reset(wl_shm_pool_create_buffer(pool.get(), 0, width, height, layout->Stride,
+    buffer->Proxy.reset(wl_shm_pool_create_buffer(pool.get(), 0, size.W, size.H, layout->Stride,
                                                   WL_SHM_FORMAT_XRGB8888));
     wl_buffer_add_listener(buffer->Proxy.get(), &kBufferListener, buffer.get());
     return buffer;

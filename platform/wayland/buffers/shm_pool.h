@@ -47,14 +47,14 @@ struct ShmLayout {
     std::int32_t Stride;
     std::int32_t Bytes;
 };
-std::optional<ShmLayout> LayoutOf(int width, int height);
+std::optional<ShmLayout> LayoutOf(Size size);
 // The largest size no larger than the one given whose buffer wl_shm takes:
 // the width kept as far as a row allows, then as many rows as fit.
-Size FittingSize(int width, int height);
+Size FittingSize(Size size);
 // The largest content no larger than the one given, under a bar of this many
 // rows as wide as the content (none: 0), whose buffers wl_shm takes: the bar
 // cannot lose rows, so it sets the widest the two can be.
-Size FittingContent(int width, int height, int barHeight);
+Size FittingContent(Size size, int barHeight);
 
 // A buffer of one transparent pixel (ARGB8888), for a surface that shows
 // nothing and is there for the input it takes, shown at any size through a
@@ -79,7 +79,7 @@ class BufferPool {
     // is none. nullptr when the compositor holds every buffer the pool may
     // have. Gives back the free buffers of other sizes, and those not used
     // for kIdleSeconds but the one returned and the one handed over last.
-    Buffer* Acquire(int width, int height);
+    Buffer* Acquire(Size size);
     // The buffer is handed to the compositor with the changes painted into
     // it; every other buffer has missed them.
     void Submitted(Buffer& buffer, const DamageList& changes);
@@ -95,7 +95,7 @@ class BufferPool {
     std::size_t Count() const;
     std::size_t Bytes() const;
     void GiveBack(std::unique_ptr<Buffer>& buffer);
-    std::unique_ptr<Buffer> Make(int width, int height) const;
+    std::unique_ptr<Buffer> Make(Size size) const;
 
     const Connection& connection_;
     SteadyClock steady_;

@@ -55,14 +55,13 @@ constexpr Rect DeviceRect(const Rect& logical, int scale) {
 // 120ths, rounded to the nearest (compositors round the logical size); the
 // longer sides are compared, so that a rotated output needs no turning.
 // Nothing for sizes that say nothing.
-constexpr std::optional<int> ModeOverLogical(int modeWidth, int modeHeight, int logicalWidth,
-                                             int logicalHeight) {
-    const std::int64_t mode = std::max(modeWidth, modeHeight);
-    const std::int64_t logical = std::max(logicalWidth, logicalHeight);
-    if (mode <= 0 || logical <= 0) {
+constexpr std::optional<int> ModeOverLogical(Size mode, Size logical) {
+    const std::int64_t modeSide = std::max(mode.W, mode.H);
+    const std::int64_t logicalSide = std::max(logical.W, logical.H);
+    if (modeSide <= 0 || logicalSide <= 0) {
         return std::nullopt;
     }
-    return ClampedScale((mode * kScaleUnit + logical / 2) / logical);
+    return ClampedScale((modeSide * kScaleUnit + logicalSide / 2) / logicalSide);
 }
 
 // Device pixels from one edge where the device and logical grids meet to

@@ -35,9 +35,9 @@ void PixelSpan::DrawCircle(const Circle& c, std::uint32_t pixel) const {
     });
 }
 
-void PixelImage::Resize(int width, int height, std::uint32_t background) {
-    width = std::max(0, width);
-    height = std::max(0, height);
+void PixelImage::Resize(Size size, std::uint32_t background) {
+    const int width = std::max(0, size.W);
+    const int height = std::max(0, size.H);
     if (width == span_.Width && height == span_.Height) {
         return;
     }

@@ -61,7 +61,7 @@ class PixelImage {
 
     // A new size; what the image showed stays at the same coordinates, and
     // what is new holds the background. Allocates only when the size changed.
-    void Resize(int width, int height, std::uint32_t background);
+    void Resize(Size size, std::uint32_t background);
 
   private:
     std::vector<std::uint32_t> pixels_;

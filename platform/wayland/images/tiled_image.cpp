@@ -85,17 +85,16 @@ void TiledImage::DrawCircle(const Circle& c, std::uint32_t pixel) {
 // Pixels of a tile that lie outside the image hold the background, so that
 // they never count as ink and a tile that grows into the image is right.
 void TiledImage::Resize(Size size, std::uint32_t background) {
-    const int width = std::max(0, size.W);
-    const int height = std::max(0, size.H);
-    if (width == width_ && height == height_) {
+    const Size wanted{std::max(0, size.W), std::max(0, size.H)};
+    if (wanted.W == width_ && wanted.H == height_) {
         return;
     }
-    const Rect kept = Bounds().Intersect({0, 0, width, height});
+    const Rect kept = Bounds().Intersect({0, 0, wanted.W, wanted.H});
     const bool recoloured = background != background_;
     if (recoloured) {
         KeepOldBackground(kept);
     }
-    Regrid(width, height);
+    Regrid(wanted);
     background_ = background;
     const std::size_t stored = ClearOutside(kept, recoloured);
     KeepPoolFor(stored);
@@ -115,9 +114,9 @@ void TiledImage::KeepOldBackground(const Rect& kept) {
     }
 }
 
-void TiledImage::Regrid(int width, int height) {
-    const int columns = TilesFor(width);
-    const int rows = TilesFor(height);
+void TiledImage::Regrid(Size size) {
+    const int columns = TilesFor(size.W);
+    const int rows = TilesFor(size.H);
     std::vector<Slot> tiles(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     for (int row = 0; row < std::min(rows, rows_); ++row) {
         for (int column = 0; column < std::min(columns, columns_); ++column) {
@@ -125,8 +124,8 @@ void TiledImage::Regrid(int width, int height) {
         }
     }
     tiles_ = std::move(tiles);  // the tiles left outside go with the old places
-    width_ = width;
-    height_ = height;
+    width_ = size.W;
+    height_ = size.H;
     columns_ = columns;
     rows_ = rows;
 }

@@ -81,7 +81,7 @@ class TiledImage {
     // the places of the new size, the tiles cleared beyond the kept part
     // (the tiles with ink counted), and the pool for what is left.
     void KeepOldBackground(const Rect& kept);
-    void Regrid(int width, int height);
+    void Regrid(Size size);
     std::size_t ClearOutside(const Rect& kept, bool recoloured);
     void ClearTileOutside(Tile& tile, const Rect& place, const Rect& inside) const;
     void KeepPoolFor(std::size_t stored);

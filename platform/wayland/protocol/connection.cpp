@@ -203,7 +203,7 @@ int Connection::ScaleIn120ths(const Output& output) const {
         return whole;
     }
     const std::optional<int> derived =
-        ModeOverLogical(s.ModeWidth, s.ModeHeight, s.LogicalWidth, s.LogicalHeight);
+        ModeOverLogical({s.ModeWidth, s.ModeHeight}, {s.LogicalWidth, s.LogicalHeight});
     return derived && *derived % kScaleUnit != 0 ? *derived : whole;
 }
 

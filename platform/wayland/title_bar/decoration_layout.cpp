@@ -21,18 +21,18 @@ bool Holds(const Rect& r, int x, int y) {
     return x >= r.X && x < r.Right() && y >= r.Y && y < r.Bottom();
 }
 
-bool RoomForBar(int width, int height, WindowState state) {
+bool RoomForBar(Size size, WindowState state) {
     const auto [minimumWidth, minimumHeight] = MinimumSizeWithBar();
-    return state != WindowState::Fullscreen && width >= minimumWidth && height >= minimumHeight;
+    return state != WindowState::Fullscreen && size.W >= minimumWidth && size.H >= minimumHeight;
 }
 
 // The geometry's size is given, whether the bar is in it and whether the
 // borders resize the window.
-DecorationLayout Build(int width, int height, bool bar, bool resizes) {
+DecorationLayout Build(Size size, bool bar, bool resizes) {
     DecorationLayout layout;
     layout.HasBar = bar;
     layout.Resizes = resizes;
-    layout.Geometry = {0, 0, std::max(0, width), std::max(0, height)};
+    layout.Geometry = {0, 0, std::max(0, size.W), std::max(0, size.H)};
     const int w = layout.Geometry.W;
     if (bar) {
         layout.Bar = {0, 0, w, kBarHeight};
@@ -169,18 +169,17 @@ std::array<Rect, 4> DecorationLayout::Borders() const {
 
 Size MinimumSizeWithBar() { return {kButtons * kButtonWidth, kBarHeight + 1}; }
 
-DecorationLayout LayOutWindow(int width, int height, WindowState state) noexcept {
-    return Build(width, height, RoomForBar(width, height, state), state == WindowState::Restored);
+DecorationLayout LayOutWindow(Size size, WindowState state) noexcept {
+    return Build(size, RoomForBar(size, state), state == WindowState::Restored);
 }
 
-DecorationLayout LayOutContent(int width, int height, WindowState state) noexcept {
-    const bool bar = RoomForBar(width, height + kBarHeight, state) && height > 0;
-    return Build(width, bar ? height + kBarHeight : height, bar, state == WindowState::Restored);
+DecorationLayout LayOutContent(Size size, WindowState state) noexcept {
+    const Size withBar{size.W, size.H + kBarHeight};
+    const bool bar = RoomForBar(withBar, state) && size.H > 0;
+    return Build(bar ? withBar : size, bar, state == WindowState::Restored);
 }
 
-DecorationLayout LayOutUndecorated(int width, int height) noexcept {
-    return Build(width, height, false, false);
-}
+DecorationLayout LayOutUndecorated(Size size) noexcept { return Build(size, false, false); }
 
 int CaptionLeft(int textWidth, const Rect& caption, const Rect& bar) {
     const int centred = bar.X + (bar.W - textWidth) / 2;

@@ -86,13 +86,13 @@ Size MinimumSizeWithBar();
 // takes the top when there is room for it, the content the rest; with a
 // size too small for the bar, the content takes all of it and there is no
 // bar, so that the window keeps the size the compositor asked for.
-DecorationLayout LayOutWindow(int width, int height, WindowState state) noexcept;
+DecorationLayout LayOutWindow(Size size, WindowState state) noexcept;
 // For a content size the program chose (the compositor left the size to
 // it): the bar goes on top of the content when there is room for it.
-DecorationLayout LayOutContent(int width, int height, WindowState state) noexcept;
+DecorationLayout LayOutContent(Size size, WindowState state) noexcept;
 // For a window whose decorations the compositor draws: the content is all
 // of the geometry, with no bar and no resize borders of the program's.
-DecorationLayout LayOutUndecorated(int width, int height) noexcept;
+DecorationLayout LayOutUndecorated(Size size) noexcept;
 
 // Where a line of text of the given width starts: centred on the bar, as
 // desktops centre captions, but moved to stay inside the caption's area,

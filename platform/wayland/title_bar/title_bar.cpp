@@ -62,7 +62,7 @@ bool TitleBar::Paint() {
         return true;
     }
     const Rect bounds = painter_.Bounds();
-    Buffer* buffer = buffers_.Acquire(bounds.W, bounds.H);
+    Buffer* buffer = buffers_.Acquire(bounds.Size());
     if (buffer == nullptr) {
         return false;
     }

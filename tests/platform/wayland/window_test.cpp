@@ -96,7 +96,7 @@ TEST(WaylandWindowTest, CompositorShowsWhatTheWindowComposed) {
     ScriptedHandler handler;
     handler.OnResize = [&] {
         for (const auto& s : surfaces) {
-            s->SetBounds(0, 0, window->ClientWidth(), window->ClientHeight());
+            s->SetBounds({0, 0, window->ClientWidth(), window->ClientHeight()});
         }
     };
     std::vector<std::string> problems;

@@ -37,7 +37,7 @@ Image CaptureClient(const platform::wayland::WaylandWindow& window) {
 Image CaptureInner(const platform::wayland::WaylandSurface& surface) {
     const platform::wayland::WaylandLayer& layer = Inspection::LayerOf(surface);
     platform::wayland::PixelImage copy;
-    copy.Resize(layer.ImageSize.W, layer.ImageSize.H, 0);
+    copy.Resize(layer.ImageSize, 0);
     layer.Picture.CopyTo(copy.Span(), 0, 0, copy.Span().Bounds());
     return ToImage(copy.Span());
 }

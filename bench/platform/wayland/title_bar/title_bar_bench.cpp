@@ -44,9 +44,9 @@ void CaptionChange(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0)) * kScaleUnit;
     const FontLibrary library;
     TitleBarPainter painter(library);
-    painter.SetLayout(LayOutWindow(kWindowWidth, kWindowHeight, WindowState::Maximised), scale);
+    painter.SetLayout(LayOutWindow({kWindowWidth, kWindowHeight}, WindowState::Maximised), scale);
     PixelImage buffer;
-    buffer.Resize(painter.Bounds().W, painter.Bounds().H, 0);
+    buffer.Resize(painter.Bounds().Size(), 0);
     const std::vector<std::string> captions = Captions();
     // Every glyph rasterised and every image made before the count.
     painter.PaintAll(buffer.Span());

@@ -51,7 +51,7 @@ TEST(ShmLayout, StrideAndSizeFitIn32BitsOrNothing) {
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
-        const std::optional<ShmLayout> layout = LayoutOf(c.Width, c.Height);
+        const std::optional<ShmLayout> layout = LayoutOf({c.Width, c.Height});
         ASSERT_EQ(layout.has_value(), c.Expected.has_value());
         if (layout) {
             EXPECT_EQ(layout->Stride, c.Expected->Stride);
@@ -79,9 +79,9 @@ TEST(ShmLayout, TooLargeASizeShrinksToTheLargestThatFits) {
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
-        const platform::Size fitted = FittingSize(c.Width, c.Height);
+        const platform::Size fitted = FittingSize({c.Width, c.Height});
         EXPECT_EQ(fitted, c.Expected);
-        EXPECT_TRUE(LayoutOf(fitted.W, fitted.H).has_value());
+        EXPECT_TRUE(LayoutOf(fitted).has_value());
     }
 }
 
@@ -103,10 +103,10 @@ TEST(ShmLayout, ContentUnderABarFitsWithTheBar) {
     for (const BarFitCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) + " under " +
                      std::to_string(c.BarHeight));
-        const platform::Size fitted = FittingContent(c.Width, c.Height, c.BarHeight);
+        const platform::Size fitted = FittingContent({c.Width, c.Height}, c.BarHeight);
         EXPECT_EQ(fitted, c.Expected);
-        EXPECT_TRUE(LayoutOf(fitted.W, fitted.H).has_value());
-        EXPECT_TRUE(LayoutOf(fitted.W, c.BarHeight).has_value());
+        EXPECT_TRUE(LayoutOf(fitted).has_value());
+        EXPECT_TRUE(LayoutOf({fitted.W, c.BarHeight}).has_value());
     }
 }
 
@@ -151,14 +151,14 @@ class BufferPoolTest : public testing::Test {
 
     // Draws into a buffer of the size and hands it to the compositor, as
     // the window's repaint does; nullptr when the compositor holds them all.
-    Buffer* Frame(int width, int height) {
-        Buffer* buffer = pool_->Acquire(width, height);
+    Buffer* Frame(platform::Size size) {
+        Buffer* buffer = pool_->Acquire(size);
         if (buffer == nullptr) {
             return nullptr;
         }
         EXPECT_FALSE(buffer->Busy);
-        EXPECT_EQ(buffer->Pixels.Width, width);
-        EXPECT_EQ(buffer->Pixels.Height, height);
+        EXPECT_EQ(buffer->Pixels.Width, size.W);
+        EXPECT_EQ(buffer->Pixels.Height, size.H);
         pool_->CatchUp(*buffer);
         changes_.Clear();
         changes_.Add({0, 0, 1, 1}, buffer->Pixels.Bounds());
@@ -172,17 +172,17 @@ class BufferPoolTest : public testing::Test {
     // The compositor has handled every commit, and its releases are in.
     void Sync() { connection_->Roundtrip(); }
     // Frames that the compositor keeps up with.
-    void KeptUpFrames(int frames, int width, int height) {
+    void KeptUpFrames(int frames, platform::Size size) {
         for (int i = 0; i < frames; ++i) {
-            ASSERT_NE(Frame(width, height), nullptr);
+            ASSERT_NE(Frame(size), nullptr);
             Sync();
         }
     }
     // Frames handed over before the compositor could release any: each
     // needs a buffer of its own, up to the most the pool may have.
-    void HeldFrames(int width, int height) {
+    void HeldFrames(platform::Size size) {
         for (std::size_t i = 0; i < BufferPool::kMaxBuffers; ++i) {
-            ASSERT_NE(Frame(width, height), nullptr);
+            ASSERT_NE(Frame(size), nullptr);
         }
         EXPECT_EQ(Inspection::Count(*pool_), BufferPool::kMaxBuffers);
     }
@@ -199,37 +199,38 @@ testsupport::Weston* BufferPoolTest::weston_ = nullptr;
 
 // Sizes of whole pages, for the comparison with the kernel's mappings.
 constexpr int kWidth = 256, kHeight = 64;
+constexpr platform::Size kSize{kWidth, kHeight};
 constexpr std::size_t kBytes = std::size_t{kWidth} * kHeight * 4;
 
 TEST_F(BufferPoolTest, TwoWhileTheCompositorKeepsUp) {
-    KeptUpFrames(10, kWidth, kHeight);
+    KeptUpFrames(10, kSize);
     EXPECT_EQ(Inspection::Count(*pool_), 2U);
     EXPECT_EQ(MappedBufferBytes(), 2 * kBytes);
 }
 
 TEST_F(BufferPoolTest, NoneWhileTheCompositorHoldsAll) {
-    HeldFrames(kWidth, kHeight);
-    EXPECT_EQ(pool_->Acquire(kWidth, kHeight), nullptr);
+    HeldFrames(kSize);
+    EXPECT_EQ(pool_->Acquire(kSize), nullptr);
     EXPECT_EQ(Inspection::Count(*pool_), BufferPool::kMaxBuffers);
     Sync();
-    EXPECT_NE(pool_->Acquire(kWidth, kHeight), nullptr);
+    EXPECT_NE(pool_->Acquire(kSize), nullptr);
 }
 
 // The third buffer stays while it is used, and goes once it has not been
 // for a while; the two in use stay, however long they were not handed over.
 TEST_F(BufferPoolTest, ThirdGoesOnceUnusedForAWhile) {
-    HeldFrames(kWidth, kHeight);
+    HeldFrames(kSize);
     Sync();
-    KeptUpFrames(5, kWidth, kHeight);
+    KeptUpFrames(5, kSize);
     EXPECT_EQ(Inspection::Count(*pool_), 3U);
     clock_.now += BufferPool::kIdleSeconds / 2;
-    KeptUpFrames(1, kWidth, kHeight);
+    KeptUpFrames(1, kSize);
     EXPECT_EQ(Inspection::Count(*pool_), 3U);
     clock_.now += BufferPool::kIdleSeconds;
-    KeptUpFrames(1, kWidth, kHeight);
+    KeptUpFrames(1, kSize);
     EXPECT_EQ(Inspection::Count(*pool_), 2U);
     clock_.now += 10 * BufferPool::kIdleSeconds;
-    KeptUpFrames(3, kWidth, kHeight);
+    KeptUpFrames(3, kSize);
     EXPECT_EQ(Inspection::Count(*pool_), 2U);
     EXPECT_EQ(MappedBufferBytes(), 2 * kBytes);
 }
@@ -237,16 +238,16 @@ TEST_F(BufferPoolTest, ThirdGoesOnceUnusedForAWhile) {
 // After a shrink, buffers of the old size go as soon as the compositor lets
 // them go, and the memory with them.
 TEST_F(BufferPoolTest, ShrinkLeavesOnlyBuffersOfTheNewSize) {
-    HeldFrames(4 * kWidth, 8 * kHeight);
+    HeldFrames({4 * kWidth, 8 * kHeight});
     Sync();
-    KeptUpFrames(3, kWidth, kHeight);
+    KeptUpFrames(3, kSize);
     EXPECT_EQ(Inspection::Count(*pool_), 2U);
     EXPECT_EQ(Inspection::Bytes(*pool_), 2 * kBytes);
     EXPECT_EQ(MappedBufferBytes(), 2 * kBytes);
 }
 
 TEST_F(BufferPoolTest, BufferLargerThanWlShmAllowsIsAnError) {
-    EXPECT_THROW(pool_->Acquire(1 << 30, 1), platform::Error);
+    EXPECT_THROW(pool_->Acquire({1 << 30, 1}), platform::Error);
     EXPECT_EQ(Inspection::Count(*pool_), 0U);
 }
 

@@ -85,7 +85,7 @@ TEST(DeviceScale, AnOutputsScaleIsItsModeOverItsLogicalSize) {
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.ModeW) + "x" + std::to_string(c.ModeH) + " over " +
                      std::to_string(c.LogicalW) + "x" + std::to_string(c.LogicalH));
-        EXPECT_EQ(ModeOverLogical(c.ModeW, c.ModeH, c.LogicalW, c.LogicalH), c.Expected);
+        EXPECT_EQ(ModeOverLogical({c.ModeW, c.ModeH}, {c.LogicalW, c.LogicalH}), c.Expected);
     }
 }
 

@@ -84,7 +84,7 @@ TEST(TraceCircle, TinyCirclesAreADotOrASquare) {
 // background colour, leave the image as it was.
 TEST(PixelImage, CircleInTheBackgroundColourErasesExactly) {
     PixelImage image;
-    image.Resize(120, 90, Encode(platform::kBlack));
+    image.Resize({120, 90}, Encode(platform::kBlack));
     const Circle circles[] = {{10, 10, 56}, {40, 20, 56}, {-5, 70, 30}, {100, -3, 25}, {60, 60, 0}};
     for (const Circle& c : circles) {
         image.Span().DrawCircle(c, Encode(platform::kWhite));
@@ -102,9 +102,9 @@ TEST(PixelImage, CircleInTheBackgroundColourErasesExactly) {
 
 TEST(PixelImage, ResizeKeepsContentAndFillsWhatIsNewWithTheBackground) {
     PixelImage image;
-    image.Resize(40, 30, Encode(platform::kBlack));
+    image.Resize({40, 30}, Encode(platform::kBlack));
     image.Span().Fill({5, 5, 10, 10}, Encode(platform::kWhite));
-    image.Resize(60, 20, Encode(platform::Rgb{1, 2, 3}));
+    image.Resize({60, 20}, Encode(platform::Rgb{1, 2, 3}));
     const testsupport::Image read = testsupport::wayland::ToImage(image.Span());
     ASSERT_EQ(read.Width, 60);
     ASSERT_EQ(read.Height, 20);
@@ -117,10 +117,10 @@ TEST(PixelImage, ResizeKeepsContentAndFillsWhatIsNewWithTheBackground) {
 // Copies are clipped to both pictures and stay aligned.
 TEST(PixelSpan, CopyClipsToBothPictures) {
     PixelImage from, to;
-    from.Resize(10, 10, Encode(platform::kBlack));
+    from.Resize({10, 10}, Encode(platform::kBlack));
     from.Span().Fill({0, 0, 1, 1}, Encode(platform::kWhite));
     from.Span().Fill({9, 9, 1, 1}, Encode(platform::Rgb{9, 9, 9}));
-    to.Resize(8, 8, Encode(platform::Rgb{5, 5, 5}));
+    to.Resize({8, 8}, Encode(platform::Rgb{5, 5, 5}));
     to.Span().Copy(from.Span(), -2, -2, {0, 0, 20, 20});
     const testsupport::Image read = testsupport::wayland::ToImage(to.Span());
     EXPECT_EQ(read.At(0, 0), (platform::Rgb{5, 5, 5}));  // left of the source

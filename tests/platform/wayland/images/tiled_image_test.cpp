@@ -52,7 +52,7 @@ struct Case {
 void Apply(const Step& step, TiledImage& tiled, PixelImage& flat) {
     if (const auto* size = std::get_if<Size>(&step)) {
         tiled.Resize({size->Width, size->Height}, size->Background);
-        flat.Resize(size->Width, size->Height, size->Background);
+        flat.Resize({size->Width, size->Height}, size->Background);
     } else if (const auto* draw = std::get_if<Draw>(&step)) {
         tiled.DrawCircle(draw->Shape, draw->Pixel);
         flat.Span().DrawCircle(draw->Shape, draw->Pixel);
@@ -109,7 +109,7 @@ TEST_P(TiledImageTest, ReadsAsThePlainImageAndStoresOnlyInk) {
     ASSERT_EQ(tiled.Width(), flat.Width());
     ASSERT_EQ(tiled.Height(), flat.Height());
     PixelImage read;
-    read.Resize(flat.Width(), flat.Height(), ~background);
+    read.Resize({flat.Width(), flat.Height()}, ~background);
     tiled.CopyInto(read.Span(), 0, 0, read.Span().Bounds());
     for (int y = 0; y < flat.Height(); ++y) {
         ASSERT_TRUE(

@@ -29,8 +29,8 @@ using platform::wayland::WindowState;
 // A 400 x 300 geometry: the bar 30 tall, close at 360-400, maximise at
 // 320-360, minimise at 280-320, resize borders 8 wide, corners reaching 20
 // along each edge.
-const DecorationLayout kRestored = LayOutWindow(400, 300, WindowState::Restored);
-const DecorationLayout kMaximised = LayOutWindow(400, 300, WindowState::Maximised);
+const DecorationLayout kRestored = LayOutWindow({400, 300}, WindowState::Restored);
+const DecorationLayout kMaximised = LayOutWindow({400, 300}, WindowState::Maximised);
 
 struct Hit {
     const char* Name;
@@ -40,11 +40,11 @@ struct Hit {
 };
 
 TEST(DecorationLayout, HitTest) {
-    const DecorationLayout tiny = LayOutWindow(1, 1, WindowState::Maximised);
-    const DecorationLayout empty = LayOutWindow(0, 0, WindowState::Maximised);
-    const DecorationLayout narrow = LayOutWindow(119, 300, WindowState::Maximised);
-    const DecorationLayout flat = LayOutWindow(400, 30, WindowState::Maximised);
-    const DecorationLayout fullscreen = LayOutWindow(400, 300, WindowState::Fullscreen);
+    const DecorationLayout tiny = LayOutWindow({1, 1}, WindowState::Maximised);
+    const DecorationLayout empty = LayOutWindow({0, 0}, WindowState::Maximised);
+    const DecorationLayout narrow = LayOutWindow({119, 300}, WindowState::Maximised);
+    const DecorationLayout flat = LayOutWindow({400, 30}, WindowState::Maximised);
+    const DecorationLayout fullscreen = LayOutWindow({400, 300}, WindowState::Fullscreen);
     const Hit hits[] = {
         {"title", kRestored, 200, 15, Part::Title},
         {"title at the bar's top-left", kRestored, 0, 0, Part::Title},
@@ -104,18 +104,18 @@ TEST(DecorationLayout, KeepsTheConfiguredSizeWithOrWithoutTheBar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
-        const DecorationLayout layout = LayOutWindow(c.Width, c.Height, c.State);
+        const DecorationLayout layout = LayOutWindow({c.Width, c.Height}, c.State);
         EXPECT_EQ(layout.HasBar, c.Bar);
         EXPECT_EQ(layout.Geometry, (Rect{0, 0, c.Width, c.Height}));
         EXPECT_EQ(layout.Bar.Union(layout.Content), layout.Geometry);
         EXPECT_EQ(layout.Content.H, c.Bar ? c.Height - 30 : c.Height);
     }
     // A size the program chose is the content's; the bar goes on top.
-    const DecorationLayout chosen = LayOutContent(400, 270, WindowState::Restored);
+    const DecorationLayout chosen = LayOutContent({400, 270}, WindowState::Restored);
     EXPECT_TRUE(chosen.HasBar);
     EXPECT_EQ(chosen.Geometry, (Rect{0, 0, 400, 300}));
     EXPECT_EQ(chosen.Content, (Rect{0, 30, 400, 270}));
-    EXPECT_FALSE(LayOutContent(400, 0, WindowState::Restored).HasBar);
+    EXPECT_FALSE(LayOutContent({400, 0}, WindowState::Restored).HasBar);
 }
 
 // The bands the window's input surfaces cover are exactly the outline

@@ -69,7 +69,7 @@ class TitleBarPainterTest : public ::testing::Test {
         painter_.SetCaption(text);
         painter_.SetLook(look);
         PixelImage buffer;
-        buffer.Resize(painter_.Bounds().W, painter_.Bounds().H, 0);
+        buffer.Resize(painter_.Bounds().Size(), 0);
         EXPECT_EQ(painter_.PaintAll(buffer.Span()), painter_.Bounds());
         // Opaque where a screenshot takes the unused byte for alpha.
         const platform::wayland::PixelSpan& span = buffer.Span();
@@ -86,7 +86,7 @@ class TitleBarPainterTest : public ::testing::Test {
 
     FontLibrary library_;
     TitleBarPainter painter_{library_};
-    DecorationLayout layout_ = LayOutWindow(600, 400, WindowState::Maximised);
+    DecorationLayout layout_ = LayOutWindow({600, 400}, WindowState::Maximised);
 };
 
 TEST_F(TitleBarPainterTest, CaptionIsCentredAndKeptInsideItsArea) {
@@ -174,7 +174,7 @@ TEST_F(TitleBarPainterTest, ChangesRepaintOnlyWhatTheyConcern) {
             painter_.SetCaption(c.Before);
             painter_.SetLook(c.LookBefore);
             PixelImage buffer;
-            buffer.Resize(painter_.Bounds().W, painter_.Bounds().H, 0);
+            buffer.Resize(painter_.Bounds().Size(), 0);
             painter_.PaintAll(buffer.Span());
             const Image before = testsupport::wayland::ToImage(buffer.Span());
             painter_.SetCaption(c.After);
