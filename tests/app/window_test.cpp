@@ -165,8 +165,9 @@ TEST_F(ProgramWithWindowManagerTest, ShowsTheBodiesInsideASunkenBorder) {
 // server took each one's caption: it reports those property changes and the
 // window's unmapping and mapping to a connection of its own in the order it
 // made them. The caption is set only when its text changes, and at most once
-// a refresh, so the changes count some of the frames, not all; the server's times of the changes
-// made while hidden show whether frames went on all that time.
+// a refresh, so the changes count some of the frames, not all; the server's
+// times of the changes made while hidden show whether frames went on all
+// that time.
 class FrameWatch {
   public:
     FrameWatch(const std::string& display, xcb_window_t window)
@@ -191,11 +192,9 @@ class FrameWatch {
                 case XCB_PROPERTY_NOTIFY: {
                     const auto* notify =
                         reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-                    if (notify->window == window_ && notify->atom == caption_) {
-                        ++(mapped_ ? shown_ : hidden_);
-                        if (!mapped_) {
-                            Hide(std::chrono::milliseconds(notify->time));
-                        }
+                    if (notify->window == window_ && notify->atom == caption_ && !mapped_) {
+                        ++hidden_;
+                        Hide(std::chrono::milliseconds(notify->time));
                     }
                     break;
                 }
@@ -204,7 +203,6 @@ class FrameWatch {
             }
         }
     }
-    int Shown() const { return shown_; }
     int Hidden() const { return hidden_; }
     // From the first caption change made while hidden to the last, and the
     // longest time between two of them.
@@ -225,7 +223,7 @@ class FrameWatch {
     xcb_window_t window_;
     xcb_atom_t caption_;
     bool mapped_ = true;
-    int shown_ = 0, hidden_ = 0;
+    int hidden_ = 0;
     std::chrono::milliseconds firstHidden_{0}, lastHidden_{0}, longestGap_{0};  // server time
 };
 
@@ -242,6 +240,15 @@ TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
     constexpr double kMostStep = 3.5;
     constexpr int kDrift = 10;
     constexpr int kFramesMissed = 2;  // made before the program saw a change
+    using Clock = std::chrono::steady_clock;
+    // The frames follow a 10 ms timer, one at most a tick, so the time the
+    // window may have been shown bounds the frames that moved the scene. The
+    // caption does not count them: it reaches the server only when its text
+    // changes, at most once a refresh, and a steady rate keeps one text for
+    // many frames.
+    const auto mostFramesIn = [](Clock::duration span) {
+        return static_cast<int>(span / std::chrono::milliseconds(10)) + 1;
+    };
     ProgramRun program(server_);
     ASSERT_TRUE(program.Shown()) << program.Process().Output();
     const XClient& client = program.Client();
@@ -251,10 +258,12 @@ TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
         return apptest::InkInside(client.Capture(window, g.Width, g.Height));
     };
     FrameWatch frames(server_.Display(), window);
+    const Clock::time_point beforeTaken = Clock::now();
     const apptest::Ink before = ink();
 
     client.Minimise(window);
     ASSERT_TRUE(Eventually([&] { return !client.Viewable(window); }));
+    const Clock::duration shownBefore = Clock::now() - beforeTaken;
     // Frames go on while minimised: the caption changes for long enough
     // that a scene let loose would fly far.
     ASSERT_TRUE(Eventually(
@@ -264,9 +273,11 @@ TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
         },
         kStartDeadline))
         << "the frames stopped while minimised, after " << frames.Hidden() << " caption changes";
+    const Clock::time_point restored = Clock::now();
     client.Activate(window);
     ASSERT_TRUE(program.Shown()) << program.Process().Output();
     const apptest::Ink after = ink();
+    const Clock::duration shownAfter = Clock::now() - restored;
     frames.Update();
 
     // The caption changes made while hidden were never a second apart, as
@@ -274,12 +285,10 @@ TEST_F(ProgramWithWindowManagerTest, MinimisingHoldsTheScene) {
     // machine leaves a gap of half a second at worst.
     EXPECT_LT(frames.LongestHiddenGap(), std::chrono::seconds(1))
         << "the frames paused while minimised";
-    // A caption change stands for up to two frames: the caption goes to the
-    // server at most once a refresh (60 Hz on Xvfb), the frames at 100 Hz.
-    const auto moved =
-        static_cast<int>(kMostStep * (2 * frames.Shown() + 2 * kFramesMissed)) + kDrift;
+    const int shown = mostFramesIn(shownBefore) + mostFramesIn(shownAfter) + 2 * kFramesMissed;
+    const auto moved = static_cast<int>(kMostStep * shown) + kDrift;
     EXPECT_EQ(apptest::MovedBlob(before, after, moved), "")
-        << frames.Shown() << " frames shown, " << frames.Hidden() << " hidden";
+        << "at most " << shown << " frames shown, " << frames.Hidden() << " caption changes hidden";
     EXPECT_EQ(after.Stray, 0);
     EXPECT_LE(after.White, apptest::kMostInk);
     EXPECT_EQ(program.Process().Output(), "");
