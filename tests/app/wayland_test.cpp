@@ -124,7 +124,9 @@ TEST_F(ProgramOnWaylandTest, FramesGoAtTheCompositorsPaceWhileTheTimerKeepsItsOw
     Start();
     const std::size_t from = log_.Lines().size();
     const std::size_t titles = log_.Titles().size();
-    ASSERT_TRUE(Eventually([&] { return log_.Titles().size() > titles + 100; }));
+    // Titles go with the frames the compositor asks for, only when the text
+    // changes: a loaded compositor or a steady rate makes them fewer.
+    ASSERT_TRUE(Eventually([&] { return log_.Titles().size() > titles + 100; }, kStartDeadline));
     const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines(), from);
     EXPECT_GT(traffic.FramesAnswered, 10);
     // One callback asked for with each commit, the next commit once it is
@@ -143,7 +145,9 @@ TEST_F(ProgramOnWaylandTest, CaptionRedrawDamagesOnlyItsBoxAndMakesNoBuffer) {
     ASSERT_TRUE(Eventually([&] { return log_.Titles().size() > 20; }));
     const std::size_t from = log_.Lines().size();
     const std::size_t titles = log_.Titles().size();
-    ASSERT_TRUE(Eventually([&] { return log_.Titles().size() > titles + 100; }));
+    // Titles go with the frames the compositor asks for, only when the text
+    // changes: a loaded compositor or a steady rate makes them fewer.
+    ASSERT_TRUE(Eventually([&] { return log_.Titles().size() > titles + 100; }, kStartDeadline));
     const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines(), from);
     EXPECT_GT(traffic.Titles, 100);
     EXPECT_EQ(traffic.Pools, 0);
