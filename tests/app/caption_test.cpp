@@ -102,6 +102,82 @@ TEST(ProgramCaptionTest, ReachesTheServerAtMostOnceARefresh) {
     EXPECT_EQ(program.Process().Output(), "");
 }
 
+// The server's times, in ms, of the window's _NET_WM_NAME changes, as a
+// connection of the test's own is told of them.
+class CaptionTimes {
+  public:
+    CaptionTimes(const std::string& display, xcb_window_t window)
+        : watch_(display), name_(watch_.Atom("_NET_WM_NAME")) {
+        const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_change_window_attributes(watch_.Connection(), window, XCB_CW_EVENT_MASK, mask);
+        watch_.Sync();
+    }
+
+    // Those told of since the last call.
+    std::vector<std::uint32_t> New() {
+        watch_.Sync();
+        std::vector<std::uint32_t> times;
+        while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
+            xcb_poll_for_event(watch_.Connection()), &std::free}) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify->atom == name_) {
+                times.push_back(notify->time);
+            }
+        }
+        return times;
+    }
+
+  private:
+    const testsupport::XClient watch_;
+    xcb_atom_t name_;
+};
+
+// On Xorg with the dummy driver, whose RandR gives the modes' real rates: at
+// 144 Hz two captions can reach the server a frame (10 ms) apart, which a
+// 60 Hz refresh never lets them; switched to 60 Hz while the program runs,
+// they come a refresh apart or more, and at 144 Hz again closer. (75 Hz, a
+// refresh longer than a frame, paces them as 60 Hz does, every other frame:
+// the window's own period for it is checked in platform_tests.)
+TEST(ProgramCaptionTest, FollowsTheMonitorsRealRateAcrossASwitchOfMode) {
+    if (const std::string problem = testsupport::XorgProblem(); !problem.empty()) {
+        GTEST_SKIP() << problem;
+    }
+    constexpr std::uint32_t kRefreshAt60Ms = 16;  // 16.7, in the server's whole ms
+    constexpr std::size_t kPacedGaps = 40;
+    XServer xorg(XServer::Options{.Width = 1024, .Height = 768, .RefreshRates = {144, 60}});
+    ProgramRun program(xorg);
+    ASSERT_TRUE(program.WaitForCaption(FrameRateCaption())) << program.Caption();
+    CaptionTimes captions(xorg.Display(), program.Window());
+    std::vector<std::uint32_t> times;
+    // Whether the captions since the last call came closer than a 60 Hz
+    // refresh, or the last kPacedGaps gaps all were a 60 Hz refresh or more.
+    const auto closer = [&] {
+        const std::vector<std::uint32_t> more = captions.New();
+        times.insert(times.end(), more.begin(), more.end());
+        return std::adjacent_find(times.begin(), times.end(), [](std::uint32_t a,
+                                                                 std::uint32_t b) {
+                   return b - a < kRefreshAt60Ms;
+               }) != times.end();
+    };
+    const auto paced = [&] {
+        const std::vector<std::uint32_t> more = captions.New();
+        times.insert(times.end(), more.begin(), more.end());
+        std::size_t run = 0;
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            run = times[i] - times[i - 1] >= kRefreshAt60Ms ? run + 1 : 0;
+        }
+        return run >= kPacedGaps;
+    };
+    EXPECT_TRUE(testsupport::Eventually(closer, std::chrono::seconds(20))) << "at 144 Hz";
+    xorg.SwitchRefreshRate(60);
+    times.clear();
+    EXPECT_TRUE(testsupport::Eventually(paced, std::chrono::seconds(20))) << "at 60 Hz";
+    xorg.SwitchRefreshRate(144);
+    times.clear();
+    EXPECT_TRUE(testsupport::Eventually(closer, std::chrono::seconds(20))) << "at 144 Hz again";
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
 // The locale settings of a case; nullptr leaves a variable unset.
 struct LocaleCase {
     const char* Name;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -28,8 +29,8 @@ using platform::x11::Reply;
 
 // Xvfb writes the number of the display it found free to the descriptor
 // given with -displayfd, once it accepts connections. Returns ":N".
-std::string ReadDisplayName(int fd, Process& server) {
-    std::string name = ":";
+std::string ReadDisplayName(int fd, Process& server, const std::string& name) {
+    std::string display = ":";
     const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
     while (std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
@@ -41,18 +42,18 @@ std::string ReadDisplayName(int fd, Process& server) {
                 // before it can be waited for), so its status is near.
                 server.Wait(kStopGrace);
                 throw std::runtime_error(
-                    server.NotStarted("Xvfb", "closed its -displayfd without a display number"));
+                    server.NotStarted(name, "closed its -displayfd without a display number"));
             }
             if (c == '\n') {
-                return name;
+                return display;
             }
-            name += c;
+            display += c;
         } else if (!server.Running()) {
             break;
         }
     }
     throw std::runtime_error(server.NotStarted(
-        "Xvfb",
+        name,
         "gave no display number within " + std::to_string(kServerStartDeadline.count()) + " s"));
 }
 
@@ -117,7 +118,59 @@ std::string WriteAuthorityFile() {
     return path;
 }
 
+// Xorg's dummy driver: a mode of the screen's size for each rate, named by
+// it. The blanking makes a frame 1,000,000 pixels (whole kHz of dot clock
+// give the rate exactly) where the screen leaves room for it.
+constexpr const char* kDummyDriver = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
+
+std::string ModeName(int hertz) { return "gravity" + std::to_string(hertz); }
+
+std::string XorgConfiguration(const XServer::Options& options) {
+    const int htotal = std::max(options.Width + 160, 1250);
+    const int vtotal = std::max(options.Height + 32, 800);
+    std::string modes, names;
+    for (const int hertz : options.RefreshRates) {
+        const double megahertz = static_cast<double>(htotal) * vtotal * hertz / 1e6;
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "  Modeline \"%s\" %.3f %d %d %d %d %d %d %d %d -hsync +vsync\n",
+                      ModeName(hertz).c_str(), megahertz, options.Width, options.Width + 48,
+                      options.Width + 80, htotal, options.Height, options.Height + 3,
+                      options.Height + 8, vtotal);
+        modes += line;
+        names += " \"" + ModeName(hertz) + "\"";
+    }
+    // No input devices from udev, no switch of virtual terminals.
+    const long videoRamKb = static_cast<long>(options.Width) * options.Height * 4 / 1024 + 4096;
+    return "Section \"ServerFlags\"\n"
+           "  Option \"AutoAddDevices\" \"false\"\n"
+           "  Option \"AutoEnableDevices\" \"false\"\n"
+           "  Option \"DontVTSwitch\" \"true\"\n"
+           "EndSection\n"
+           "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
+           "  VideoRam " + std::to_string(videoRamKb) + "\nEndSection\n"
+           "Section \"Monitor\"\n  Identifier \"monitor\"\n"
+           "  HorizSync 1.0-2000.0\n  VertRefresh 1.0-1000.0\n" + modes + "EndSection\n"
+           "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
+           "  Monitor \"monitor\"\n  DefaultDepth " + std::to_string(options.Depth) + "\n"
+           "  SubSection \"Display\"\n    Depth " + std::to_string(options.Depth) + "\n"
+           "    Modes" + names + "\n"
+           "    Virtual " + std::to_string(options.Width) + " " + std::to_string(options.Height) + "\n"
+           "  EndSubSection\nEndSection\n";
+}
+
 }  // namespace
+
+std::string XorgProblem() {
+    if (geteuid() != 0) {
+        return "Xorg with the dummy driver needs root";
+    }
+    if (access("/usr/bin/Xorg", X_OK) != 0 || access(kDummyDriver, R_OK) != 0) {
+        return "Xorg or its dummy driver is not installed (xserver-xorg-core, "
+               "xserver-xorg-video-dummy)";
+    }
+    return {};
+}
 
 XServer::XServer(Options options) {
     // A test that starts an X server runs the program on X, not on the
@@ -153,9 +206,12 @@ void XServer::Launch(const Options& options) {
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     const std::string screen = std::to_string(options.Width) + "x" +
                                std::to_string(options.Height) + "x" + std::to_string(options.Depth);
-    std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                     "-screen",   "0",          screen,
-                                     "-nolisten", "tcp",        "-noreset"};
+    std::vector<std::string> command =
+        options.RefreshRates.empty()
+            ? std::vector<std::string>{"Xvfb",   "-displayfd", std::to_string(fds[1]),
+                                       "-screen", "0",         screen,
+                                       "-nolisten", "tcp",     "-noreset"}
+            : XorgCommand(options, fds[1]);
     if (!authorityFile_.empty()) {
         command.insert(command.end(), {"-auth", authorityFile_});
     }
@@ -166,7 +222,7 @@ void XServer::Launch(const Options& options) {
         server_ = std::make_unique<Process>(command);
         close(fds[1]);
         fds[1] = -1;
-        display_ = ReadDisplayName(fds[0], *server_);
+        display_ = ReadDisplayName(fds[0], *server_, command.front());
         socket_ = IdentityOf(SocketPath(display_));
     } catch (...) {
         close(fds[0]);
@@ -176,6 +232,36 @@ void XServer::Launch(const Options& options) {
         throw;
     }
     close(fds[0]);
+}
+
+// Its configuration and log in a directory of its own; -config with a path
+// needs root, as Xorg does.
+std::vector<std::string> XServer::XorgCommand(const Options& options, int displayFd) {
+    char directory[] = "/tmp/gravity-test-xorg-XXXXXX";
+    if (mkdtemp(directory) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    xorgDirectory_ = directory;
+    const std::string config = xorgDirectory_ + "/xorg.conf";
+    std::ofstream(config) << XorgConfiguration(options);
+    mkdir((xorgDirectory_ + "/xorg.conf.d").c_str(), 0700);
+    std::vector<std::string> command{"Xorg",       "-config",   config,
+                                     "-configdir", xorgDirectory_ + "/xorg.conf.d",
+                                     "-logfile",   xorgDirectory_ + "/Xorg.log",
+                                     "-displayfd", std::to_string(displayFd),
+                                     "-nolisten",  "tcp",       "-noreset", "-novtswitch",
+                                     "-sharevts"};
+    return command;
+}
+
+void XServer::SwitchRefreshRate(int hertz) const {
+    Process xrandr({"xrandr", "--output", "DUMMY0", "--mode", ModeName(hertz)},
+                   {{"DISPLAY", display_}});
+    const std::optional<int> status = xrandr.Wait(kServerStartDeadline);
+    if (status != 0) {
+        throw std::runtime_error("xrandr could not switch to " + ModeName(hertz) + ": " +
+                                 xrandr.Output());
+    }
 }
 
 // The window manager first, while its server still runs; then the server,
@@ -192,6 +278,9 @@ void XServer::Release() {
     }
     if (!authorityFile_.empty()) {
         unlink(authorityFile_.c_str());
+    }
+    if (!xorgDirectory_.empty()) {
+        std::filesystem::remove_all(xorgDirectory_);
     }
 }
 
