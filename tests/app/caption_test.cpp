@@ -154,8 +154,7 @@ TEST(ProgramCaptionTest, FollowsTheMonitorsRealRateAcrossASwitchOfMode) {
     const auto closer = [&] {
         const std::vector<std::uint32_t> more = captions.New();
         times.insert(times.end(), more.begin(), more.end());
-        return std::adjacent_find(times.begin(), times.end(), [](std::uint32_t a,
-                                                                 std::uint32_t b) {
+        return std::adjacent_find(times.begin(), times.end(), [](std::uint32_t a, std::uint32_t b) {
                    return b - a < kRefreshAt60Ms;
                }) != times.end();
     };

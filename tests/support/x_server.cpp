@@ -3,16 +3,19 @@
 #include <X11/Xauth.h>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <optional>
 #include <poll.h>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,35 +131,36 @@ std::string ModeName(int hertz) { return "gravity" + std::to_string(hertz); }
 std::string XorgConfiguration(const XServer::Options& options) {
     const int htotal = std::max(options.Width + 160, 1250);
     const int vtotal = std::max(options.Height + 32, 800);
-    std::string modes, names;
-    for (const int hertz : options.RefreshRates) {
-        const double megahertz = static_cast<double>(htotal) * vtotal * hertz / 1e6;
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "  Modeline \"%s\" %.3f %d %d %d %d %d %d %d %d -hsync +vsync\n",
-                      ModeName(hertz).c_str(), megahertz, options.Width, options.Width + 48,
-                      options.Width + 80, htotal, options.Height, options.Height + 3,
-                      options.Height + 8, vtotal);
-        modes += line;
-        names += " \"" + ModeName(hertz) + "\"";
-    }
+    std::ostringstream out;
     // No input devices from udev, no switch of virtual terminals.
-    const long videoRamKb = static_cast<long>(options.Width) * options.Height * 4 / 1024 + 4096;
-    return "Section \"ServerFlags\"\n"
+    out << "Section \"ServerFlags\"\n"
            "  Option \"AutoAddDevices\" \"false\"\n"
            "  Option \"AutoEnableDevices\" \"false\"\n"
            "  Option \"DontVTSwitch\" \"true\"\n"
-           "EndSection\n"
-           "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
-           "  VideoRam " + std::to_string(videoRamKb) + "\nEndSection\n"
-           "Section \"Monitor\"\n  Identifier \"monitor\"\n"
-           "  HorizSync 1.0-2000.0\n  VertRefresh 1.0-1000.0\n" + modes + "EndSection\n"
-           "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
-           "  Monitor \"monitor\"\n  DefaultDepth " + std::to_string(options.Depth) + "\n"
-           "  SubSection \"Display\"\n    Depth " + std::to_string(options.Depth) + "\n"
-           "    Modes" + names + "\n"
-           "    Virtual " + std::to_string(options.Width) + " " + std::to_string(options.Height) + "\n"
-           "  EndSubSection\nEndSection\n";
+           "EndSection\n";
+    out << "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
+        << "  VideoRam " << std::int64_t{options.Width} * options.Height * 4 / 1024 + 4096
+        << "\nEndSection\n";
+    out << "Section \"Monitor\"\n  Identifier \"monitor\"\n"
+           "  HorizSync 1.0-2000.0\n  VertRefresh 1.0-1000.0\n";
+    out << std::fixed << std::setprecision(3);
+    for (const int hertz : options.RefreshRates) {
+        out << "  Modeline \"" << ModeName(hertz) << "\" "
+            << static_cast<double>(htotal) * vtotal * hertz / 1e6 << ' ' << options.Width << ' '
+            << options.Width + 48 << ' ' << options.Width + 80 << ' ' << htotal << ' '
+            << options.Height << ' ' << options.Height + 3 << ' ' << options.Height + 8 << ' '
+            << vtotal << " -hsync +vsync\n";
+    }
+    out << "EndSection\n";
+    out << "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
+        << "  Monitor \"monitor\"\n  DefaultDepth " << options.Depth << "\n"
+        << "  SubSection \"Display\"\n    Depth " << options.Depth << "\n    Modes";
+    for (const int hertz : options.RefreshRates) {
+        out << " \"" << ModeName(hertz) << '"';
+    }
+    out << "\n    Virtual " << options.Width << ' ' << options.Height
+        << "\n  EndSubSection\nEndSection\n";
+    return out.str();
 }
 
 }  // namespace
@@ -208,9 +212,9 @@ void XServer::Launch(const Options& options) {
                                std::to_string(options.Height) + "x" + std::to_string(options.Depth);
     std::vector<std::string> command =
         options.RefreshRates.empty()
-            ? std::vector<std::string>{"Xvfb",   "-displayfd", std::to_string(fds[1]),
-                                       "-screen", "0",         screen,
-                                       "-nolisten", "tcp",     "-noreset"}
+            ? std::vector<std::string>{"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                       "-screen",   "0",          screen,
+                                       "-nolisten", "tcp",        "-noreset"}
             : XorgCommand(options, fds[1]);
     if (!authorityFile_.empty()) {
         command.insert(command.end(), {"-auth", authorityFile_});
@@ -245,11 +249,19 @@ std::vector<std::string> XServer::XorgCommand(const Options& options, int displa
     const std::string config = xorgDirectory_ + "/xorg.conf";
     std::ofstream(config) << XorgConfiguration(options);
     mkdir((xorgDirectory_ + "/xorg.conf.d").c_str(), 0700);
-    std::vector<std::string> command{"Xorg",       "-config",   config,
-                                     "-configdir", xorgDirectory_ + "/xorg.conf.d",
-                                     "-logfile",   xorgDirectory_ + "/Xorg.log",
-                                     "-displayfd", std::to_string(displayFd),
-                                     "-nolisten",  "tcp",       "-noreset", "-novtswitch",
+    std::vector<std::string> command{"Xorg",
+                                     "-config",
+                                     config,
+                                     "-configdir",
+                                     xorgDirectory_ + "/xorg.conf.d",
+                                     "-logfile",
+                                     xorgDirectory_ + "/Xorg.log",
+                                     "-displayfd",
+                                     std::to_string(displayFd),
+                                     "-nolisten",
+                                     "tcp",
+                                     "-noreset",
+                                     "-novtswitch",
                                      "-sharevts"};
     return command;
 }

@@ -75,7 +75,7 @@ class XServer {
     void Release();
 
     std::string display_;
-    std::string xorgDirectory_;  // Xorg's configuration and log, removed at the end
+    std::string xorgDirectory_;           // Xorg's configuration and log, removed at the end
     std::optional<FileIdentity> socket_;  // the display's socket file, as made
     std::string authorityFile_;
     std::unique_ptr<Process> server_;

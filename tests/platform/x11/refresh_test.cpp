@@ -45,8 +45,8 @@ TEST(RealRefreshRates, TheCaptionsPeriodFollowsTheMonitorsModeAsItIsSwitched) {
             xorg.SwitchRefreshRate(rates[followed.size()]);
         }
         if (std::chrono::steady_clock::now() > end) {
-            ADD_FAILURE() << "the period stayed " << period.count() << " ns, not that of "
-                          << next << " Hz";
+            ADD_FAILURE() << "the period stayed " << period.count() << " ns, not that of " << next
+                          << " Hz";
             window->Close();
         }
     };
