@@ -176,7 +176,7 @@ std::string XorgProblem() {
     return {};
 }
 
-XServer::XServer(Options options) {
+XServer::XServer(Options options) : windowManagerCommand_(options.WindowManagerCommand) {
     // A test that starts an X server runs the program on X, not on the
     // compositor of the session it was started from.
     unsetenv("WAYLAND_DISPLAY");
@@ -298,7 +298,7 @@ void XServer::Release() {
 
 void XServer::StartWindowManager() {
     windowManager_ = std::make_unique<Process>(
-        std::vector<std::string>{"openbox", "--sm-disable"},
+        windowManagerCommand_,
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", display_}});
     // The manager announces itself on the root window early in its start-up,
     // and drops the requests of windows mapped before it has finished: such a
@@ -340,7 +340,7 @@ void XServer::StartWindowManager() {
     if (!framed) {
         const std::string within = " within " + std::to_string(kServerStartDeadline.count()) + " s";
         throw std::runtime_error(windowManager_->NotStarted(
-            "openbox",
+            windowManagerCommand_.front(),
             (announced ? "did not frame a window" : "did not announce itself") + within));
     }
 }

@@ -42,6 +42,8 @@ class XServer {
         // for each of these rates in hertz, the first of them current. Xorg
         // needs root (XorgProblem says so first).
         std::vector<int> RefreshRates{};
+        // The window manager's command, where one is started.
+        std::vector<std::string> WindowManagerCommand{"openbox", "--sm-disable"};
     };
     XServer() : XServer(Options{}) {}
     explicit XServer(Options options);
@@ -75,6 +77,7 @@ class XServer {
     void Release();
 
     std::string display_;
+    std::vector<std::string> windowManagerCommand_;
     std::string xorgDirectory_;           // Xorg's configuration and log, removed at the end
     std::optional<FileIdentity> socket_;  // the display's socket file, as made
     std::string authorityFile_;
