@@ -135,9 +135,11 @@ class CaptionTimes {
 // On Xorg with the dummy driver, whose RandR gives the modes' real rates: at
 // 144 Hz two captions can reach the server a frame (10 ms) apart, which a
 // 60 Hz refresh never lets them; switched to 60 Hz while the program runs,
-// they come a refresh apart or more, and at 144 Hz again closer. (75 Hz, a
-// refresh longer than a frame, paces them as 60 Hz does, every other frame:
-// the window's own period for it is checked in platform_tests.)
+// they come a refresh apart or more, and at 144 Hz again closer. A mode of
+// 0.1 Hz, which no screen has, leaves them at 60 Hz's pace, tens a second.
+// (75 Hz, a refresh longer than a frame, paces them as 60 Hz does, every
+// other frame: the window's own period for it is checked in
+// platform_tests.)
 TEST(ProgramCaptionTest, FollowsTheMonitorsRealRateAcrossASwitchOfMode) {
     if (const std::string problem = testsupport::XorgProblem(); !problem.empty()) {
         GTEST_SKIP() << problem;
@@ -174,6 +176,23 @@ TEST(ProgramCaptionTest, FollowsTheMonitorsRealRateAcrossASwitchOfMode) {
     xorg.SwitchRefreshRate(144);
     times.clear();
     EXPECT_TRUE(testsupport::Eventually(closer, std::chrono::seconds(20))) << "at 144 Hz again";
+    // Tens a second: kPacedGaps of them within two seconds of the server's,
+    // from a second after the first since the switch on (those before may
+    // have come before the program took the new mode).
+    const auto tens = [&] {
+        const std::vector<std::uint32_t> more = captions.New();
+        times.insert(times.end(), more.begin(), more.end());
+        for (std::size_t i = kPacedGaps; i < times.size(); ++i) {
+            if (times[i - kPacedGaps] - times.front() >= 1000 &&
+                times[i] - times[i - kPacedGaps] <= 2000) {
+                return true;
+            }
+        }
+        return false;
+    };
+    xorg.SwitchRefreshRate(0.1);
+    times.clear();
+    EXPECT_TRUE(testsupport::Eventually(tens, std::chrono::seconds(20))) << "at 0.1 Hz";
     EXPECT_EQ(program.Process().Output(), "");
 }
 

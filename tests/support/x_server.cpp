@@ -126,11 +126,25 @@ std::string WriteAuthorityFile() {
 // give the rate exactly) where the screen leaves room for it.
 constexpr const char* kDummyDriver = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
 
-std::string ModeName(int hertz) { return "gravity" + std::to_string(hertz); }
+std::string ModeName(double hertz) {
+    std::ostringstream name;
+    name << "gravity" << hertz;
+    return name.str();
+}
+
+// A mode's timings after its name, as a Modeline and xrandr --newmode take
+// them.
+std::string ModeTimings(int width, int height, double hertz) {
+    const int htotal = std::max(width + 160, 1250);
+    const int vtotal = std::max(height + 32, 800);
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(3) << htotal * vtotal * hertz / 1e6 << ' ' << width
+        << ' ' << width + 48 << ' ' << width + 80 << ' ' << htotal << ' ' << height << ' '
+        << height + 3 << ' ' << height + 8 << ' ' << vtotal << " -hsync +vsync";
+    return out.str();
+}
 
 std::string XorgConfiguration(const XServer::Options& options) {
-    const int htotal = std::max(options.Width + 160, 1250);
-    const int vtotal = std::max(options.Height + 32, 800);
     std::ostringstream out;
     // No input devices from udev, no switch of virtual terminals.
     out << "Section \"ServerFlags\"\n"
@@ -143,19 +157,15 @@ std::string XorgConfiguration(const XServer::Options& options) {
         << "\nEndSection\n";
     out << "Section \"Monitor\"\n  Identifier \"monitor\"\n"
            "  HorizSync 1.0-2000.0\n  VertRefresh 1.0-1000.0\n";
-    out << std::fixed << std::setprecision(3);
-    for (const int hertz : options.RefreshRates) {
+    for (const double hertz : options.RefreshRates) {
         out << "  Modeline \"" << ModeName(hertz) << "\" "
-            << static_cast<double>(htotal) * vtotal * hertz / 1e6 << ' ' << options.Width << ' '
-            << options.Width + 48 << ' ' << options.Width + 80 << ' ' << htotal << ' '
-            << options.Height << ' ' << options.Height + 3 << ' ' << options.Height + 8 << ' '
-            << vtotal << " -hsync +vsync\n";
+            << ModeTimings(options.Width, options.Height, hertz) << "\n";
     }
     out << "EndSection\n";
     out << "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
         << "  Monitor \"monitor\"\n  DefaultDepth " << options.Depth << "\n"
         << "  SubSection \"Display\"\n    Depth " << options.Depth << "\n    Modes";
-    for (const int hertz : options.RefreshRates) {
+    for (const double hertz : options.RefreshRates) {
         out << " \"" << ModeName(hertz) << '"';
     }
     out << "\n    Virtual " << options.Width << ' ' << options.Height
@@ -176,7 +186,10 @@ std::string XorgProblem() {
     return {};
 }
 
-XServer::XServer(Options options) : windowManagerCommand_(options.WindowManagerCommand) {
+XServer::XServer(Options options)
+    : windowManagerCommand_(options.WindowManagerCommand),
+      refreshRates_(options.RefreshRates),
+      size_{options.Width, options.Height} {
     // A test that starts an X server runs the program on X, not on the
     // compositor of the session it was started from.
     unsetenv("WAYLAND_DISPLAY");
@@ -266,13 +279,41 @@ std::vector<std::string> XServer::XorgCommand(const Options& options, int displa
     return command;
 }
 
-void XServer::SwitchRefreshRate(int hertz) const {
-    Process xrandr({"xrandr", "--output", "DUMMY0", "--mode", ModeName(hertz)},
-                   {{"DISPLAY", display_}});
-    const std::optional<int> status = xrandr.Wait(kServerStartDeadline);
-    if (status != 0) {
-        throw std::runtime_error("xrandr could not switch to " + ModeName(hertz) + ": " +
-                                 xrandr.Output());
+namespace {
+
+// Runs xrandr with the arguments on the display; its output when it failed.
+std::optional<std::string> Xrandr(const std::string& display,
+                                  const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xrandr"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    Process xrandr(command, {{"DISPLAY", display}});
+    if (xrandr.Wait(kServerStartDeadline) == 0) {
+        return std::nullopt;
+    }
+    return xrandr.Output();
+}
+
+}  // namespace
+
+// A mode of a rate below what Xorg takes from its configuration (1 Hz) is
+// made as a client can make one, and then made current.
+void XServer::SwitchRefreshRate(double hertz) const {
+    const std::string name = ModeName(hertz);
+    if (std::find(refreshRates_.begin(), refreshRates_.end(), hertz) == refreshRates_.end()) {
+        std::vector<std::string> newMode = {"--newmode", name};
+        std::istringstream timings(ModeTimings(size_.W, size_.H, hertz));
+        for (std::string word; timings >> word;) {
+            newMode.push_back(word);
+        }
+        if (const auto failed = Xrandr(display_, newMode)) {
+            throw std::runtime_error("xrandr could not make " + name + ": " + *failed);
+        }
+        if (const auto failed = Xrandr(display_, {"--addmode", "DUMMY0", name})) {
+            throw std::runtime_error("xrandr could not add " + name + ": " + *failed);
+        }
+    }
+    if (const auto failed = Xrandr(display_, {"--output", "DUMMY0", "--mode", name})) {
+        throw std::runtime_error("xrandr could not switch to " + name + ": " + *failed);
     }
 }
 

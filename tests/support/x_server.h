@@ -39,9 +39,9 @@ class XServer {
         int VisualClass = -1;
         // Not empty: Xorg with the dummy driver instead of Xvfb, whose RandR
         // gives real modes (Xvfb's give no rate): one of the screen's size
-        // for each of these rates in hertz, the first of them current. Xorg
-        // needs root (XorgProblem says so first).
-        std::vector<int> RefreshRates{};
+        // for each of these rates in hertz (1 to 1000), the first of them
+        // current. Xorg needs root (XorgProblem says so first).
+        std::vector<double> RefreshRates{};
         // The window manager's command, where one is started.
         std::vector<std::string> WindowManagerCommand{"openbox", "--sm-disable"};
     };
@@ -67,9 +67,10 @@ class XServer {
     void StopWindowManager();
     // Ends the server at once, as a crash would.
     void Kill();
-    // Xorg's: makes the mode of this rate (one of RefreshRates) current, as
-    // a user's xrandr does, and returns once the server has.
-    void SwitchRefreshRate(int hertz) const;
+    // Xorg's: makes the mode of this rate current, as a user's xrandr does,
+    // and returns once the server has; a rate not among RefreshRates gets a
+    // mode made for it first, as any client may make one.
+    void SwitchRefreshRate(double hertz) const;
 
   private:
     void Launch(const Options& options);
@@ -78,6 +79,8 @@ class XServer {
 
     std::string display_;
     std::vector<std::string> windowManagerCommand_;
+    std::vector<double> refreshRates_;  // Xorg's modes, and the screen's size
+    platform::Size size_;
     std::string xorgDirectory_;           // Xorg's configuration and log, removed at the end
     std::optional<FileIdentity> socket_;  // the display's socket file, as made
     std::string authorityFile_;

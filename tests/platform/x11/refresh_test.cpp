@@ -16,42 +16,45 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::chrono::nanoseconds PeriodOf(int hertz) { return std::chrono::nanoseconds(1s) / hertz; }
+using Rates = std::vector<double>;
 
 // The window takes the period of the monitor it is on from the mode current
-// when it opens, and each new one as the user switches it.
+// when it opens, and each new one as the user switches it; a mode of a rate
+// no screen has (a broken EDID's, a hostile client's) gives 60 Hz's.
 TEST(RealRefreshRates, TheCaptionsPeriodFollowsTheMonitorsModeAsItIsSwitched) {
     if (const std::string problem = testsupport::XorgProblem(); !problem.empty()) {
         GTEST_SKIP() << problem;
     }
-    const std::vector<int> rates = {75, 144, 60, 75};  // as the modes are made current
+    const Rates modes = {75, 144, 60, 0.1, 75};   // as they are made current
+    const Rates periods = {75, 144, 60, 60, 75};  // the rate of the period taken
     testsupport::XServer xorg({.Width = 1024, .Height = 768, .RefreshRates = {75, 60, 144}});
     setenv("DISPLAY", xorg.Display().c_str(), 1);
     const auto window = platform::OpenWindow(testsupport::kTestWindow);
     const auto timer = window->CreateTimer(5ms);
-    std::vector<int> followed;
+    Rates followed;
     const auto end = std::chrono::steady_clock::now() + testsupport::kServerStartDeadline;
     testsupport::ScriptedHandler handler;
     handler.OnTimer = [&] {
         const auto period = testsupport::CaptionPeriod(*window);
-        const int next = rates[followed.size()];
+        const std::size_t next = followed.size();
+        const auto expected = std::chrono::duration<double>(1.0 / periods[next]);
         // The mode's dot clock is in whole kHz: the period within a microsecond.
-        if (std::chrono::abs(period - PeriodOf(next)) < 1us) {
-            followed.push_back(next);
-            if (followed.size() == rates.size()) {
+        if (std::chrono::abs(period - expected) < 1us) {
+            followed.push_back(modes[next]);
+            if (followed.size() == modes.size()) {
                 window->Close();
                 return;
             }
-            xorg.SwitchRefreshRate(rates[followed.size()]);
+            xorg.SwitchRefreshRate(modes[followed.size()]);
         }
         if (std::chrono::steady_clock::now() > end) {
-            ADD_FAILURE() << "the period stayed " << period.count() << " ns, not that of " << next
-                          << " Hz";
+            ADD_FAILURE() << "the period stayed " << period.count() << " ns, not that of "
+                          << periods[next] << " Hz, with the mode of " << modes[next] << " Hz";
             window->Close();
         }
     };
     window->Run(handler);
-    EXPECT_EQ(followed, rates);
+    EXPECT_EQ(followed, modes);
 }
 
 }  // namespace
