@@ -28,7 +28,8 @@ namespace platform::wayland {
 struct BarLook {
     bool Active = true;      // the window has the keyboard: otherwise dimmed
     bool Maximised = false;  // the maximise button shows restore
-    Part Hovered = Part::Nothing;
+    Part Hovered = Part::Nothing;  // under the pointer
+    Part Pressed = Part::Nothing;  // under the finger that pressed it
 };
 
 class TitleBarPainter {
