@@ -299,7 +299,8 @@ std::chrono::milliseconds WaylandWindow::SleepLimit() const {
     if (!due) {
         return kNoSleepLimit;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
     return std::max(left, std::chrono::milliseconds{0});
 }
 

@@ -32,26 +32,27 @@ constexpr const char* kSocket = "gravity-test-touch";
 constexpr int kWidth = 600, kHeight = 400;  // the window's geometry, as configured
 constexpr int kTitleX = 100;                // on the title, clear of the caption
 
-// A surface and a point on it, as the script names them: the middle of a
-// button, the title, or the band's right edge.
-std::string On(Part part) {
+// A point on a part of the window, in its surface's coordinates, as the
+// script gives it: the middle of a button, the title, the band's right edge.
+std::string At(Part part) {
+    const auto point = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
     const int middle = kBarHeight / 2;
     switch (part) {
         case Part::Close:
-            return "bar " + std::to_string(kWidth - kButtonWidth / 2) + " " + std::to_string(middle);
+            return point(kWidth - kButtonWidth / 2, middle);
         case Part::Maximise:
-            return "bar " + std::to_string(kWidth - 3 * kButtonWidth / 2) + " " +
-                   std::to_string(middle);
+            return point(kWidth - 3 * kButtonWidth / 2, middle);
         case Part::Minimise:
-            return "bar " + std::to_string(kWidth - 5 * kButtonWidth / 2) + " " +
-                   std::to_string(middle);
+            return point(kWidth - 5 * kButtonWidth / 2, middle);
         case Part::Right:  // the band's surface starts at the band's top-left
-            return "border " + std::to_string(kResizeBorder + kWidth + kResizeBorder / 2) + " " +
-                   std::to_string(kResizeBorder + kHeight / 2);
+            return point(kResizeBorder + kWidth + kResizeBorder / 2, kResizeBorder + kHeight / 2);
         default:
-            return "bar " + std::to_string(kTitleX) + " " + std::to_string(middle);
+            return point(kTitleX, middle);
     }
 }
+
+// The surface and the point, as a finger goes down or a pointer enters.
+std::string On(Part part) { return (part == Part::Right ? "border " : "bar ") + At(part); }
 
 std::string Tap(int seat, int id, Part part) {
     const std::string finger = std::to_string(seat) + " " + std::to_string(id);
@@ -75,14 +76,14 @@ class ProgramTouchedTest : public testing::Test {
     }
 
     void Start(const std::string& script) {
-        compositor_.emplace(std::vector<std::string>{HOSTILE_COMPOSITOR, runtime_, kSocket,
-                                                     "--configure",
-                                                     std::to_string(kWidth) + "x" +
-                                                         std::to_string(kHeight),
-                                                     "--touch", script},
-                            apptest::Environment{});
-        ASSERT_TRUE(Eventually([&] { return compositor_->Output().find("ready") != std::string::npos; },
-                               apptest::kStartDeadline))
+        compositor_.emplace(
+            std::vector<std::string>{HOSTILE_COMPOSITOR, runtime_, kSocket, "--configure",
+                                     std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                     "--touch", script},
+            apptest::Environment{});
+        ASSERT_TRUE(
+            Eventually([&] { return compositor_->Output().find("ready") != std::string::npos; },
+                       apptest::kStartDeadline))
             << compositor_->Output();
         program_.emplace(apptest::ProgramCommand(),
                          apptest::Environment{{"WAYLAND_DISPLAY", kSocket},
@@ -143,13 +144,10 @@ TEST_P(GestureTest, AsksWhatTheGestureMeans) {
         EXPECT_EQ(match[1], down[1]) << "not the serial of the finger's down";
     }
     if (!g.Unwanted.empty()) {
-        EXPECT_EQ(match.prefix().str().find("request " + g.Unwanted), std::string::npos)
-            << touched;
+        EXPECT_EQ(match.prefix().str().find("request " + g.Unwanted), std::string::npos) << touched;
     }
     EXPECT_TRUE(program_->Running()) << program_->Output();
 }
-
-const std::string kHoldTitle = "down 0 0 " + On(Part::Title);
 
 INSTANTIATE_TEST_SUITE_P(
     Gestures, GestureTest,
@@ -158,16 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
         Gesture{"TapMaximise", Tap(1, 0, Part::Maximise), "set_maximized", ""},
         // Lifted over another button: neither acts.
         Gesture{"TapLiftedElsewhere",
-                "down 0 0 " + On(Part::Minimise) + "; motion 0 0 " +
-                    On(Part::Maximise).substr(4) + "; up 0 0; " + Tap(0, 1, Part::Maximise),
+                "down 0 0 " + On(Part::Minimise) + "; motion 0 0 " + At(Part::Maximise) +
+                    "; up 0 0; " + Tap(0, 1, Part::Maximise),
                 "set_maximized", "set_minimized"},
-        Gesture{"DragTitle", kHoldTitle + "; motion 0 0 " + std::to_string(kTitleX + 20) + " 20",
-                "move seat 0 SERIAL", ""},
+        Gesture{
+            "DragTitle",
+            "down 0 0 " + On(Part::Title) + "; motion 0 0 " + std::to_string(kTitleX + 20) + " 20",
+            "move seat 0 SERIAL", ""},
         Gesture{"DoubleTapTitle", Tap(0, 0, Part::Title) + "; " + Tap(0, 1, Part::Title),
                 "set_maximized", "move"},
         // Held still: the menu where the finger is, in the content's
         // coordinates, the bar above them.
-        Gesture{"LongPressTitle", kHoldTitle,
+        Gesture{"LongPressTitle", "down 0 0 " + On(Part::Title),
                 "show_window_menu seat 0 SERIAL " + std::to_string(kTitleX) + " " +
                     std::to_string(kBarHeight / 2 - kBarHeight),
                 ""},

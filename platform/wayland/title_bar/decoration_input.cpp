@@ -95,8 +95,7 @@ Part DecorationInput::Hovered() const {
 // ---- Touch -----------------------------------------------------------------
 
 void DecorationInput::TouchDown(Seat& seat, std::uint32_t serial, std::uint32_t time,
-                                wl_surface* surface, std::int32_t id, double x,
-                                double y) noexcept {
+                                wl_surface* surface, std::int32_t id, double x, double y) noexcept {
     if (const std::optional<TouchGesture::Point> origin = OriginOf(surface)) {
         Of(seat).Touch.Down(seat, serial, time, id, *origin, {x, y}, TouchGesture::Clock::now());
     }

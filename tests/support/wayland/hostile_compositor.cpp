@@ -259,7 +259,7 @@ void MadeObject(wl_resource* target, wl_resource* made, const wl_argument* args)
 wl_resource* SurfaceNamed(std::string_view name) {
     for (wl_resource* resource : surfaces) {
         const SurfaceState& surface = *StateOf(resource).Surface;
-        const bool named = name == "content" ? surface.Toplevel != nullptr
+        const bool named = name == "content"  ? surface.Toplevel != nullptr
                            : name == "border" ? surface.Sub && surface.Below
                                               : name == "bar" && surface.Sub && !surface.Below;
         if (named) {
@@ -349,9 +349,9 @@ bool Play(const std::string& step) {
         const wl_fixed_t x = Fixed(in);
         wl_pointer_send_enter(device, serial, SurfaceNamed(surface), x, Fixed(in));
     } else {
-        wl_pointer_send_button(device, serial, clock, BTN_LEFT,
-                               verb == "press" ? WL_POINTER_BUTTON_STATE_PRESSED
-                                               : WL_POINTER_BUTTON_STATE_RELEASED);
+        wl_pointer_send_button(
+            device, serial, clock, BTN_LEFT,
+            verb == "press" ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     }
     (pointing ? wl_pointer_send_frame : wl_touch_send_frame)(device);
     return true;
