@@ -255,7 +255,7 @@ void WaylandWindow::CaptionChanged(const std::string& text) {
     }
 }
 
-// ---- What the pointer and touch ask ---------------------------------------------------
+// ---- What the pointer and touch ask ------------------------------------------
 
 void WaylandWindow::Move(Seat& seat, std::uint32_t serial) noexcept {
     toplevel_.Move(seat.Proxy.get(), serial);

@@ -84,12 +84,8 @@ void DecorationInput::Clicked(Seat& seat, std::uint32_t serial, std::uint32_t ti
 }
 
 Part DecorationInput::Hovered() const {
-    for (const auto& [seat, input] : seats_) {
-        if (seat == hovering_) {
-            return input.Hovered;
-        }
-    }
-    return Part::Nothing;
+    const auto hovering = seats_.find(hovering_);
+    return hovering != seats_.end() ? hovering->second.Hovered : Part::Nothing;
 }
 
 // ---- Touch -----------------------------------------------------------------

@@ -27,6 +27,10 @@ class DecorationInput final : public SeatHandler {
   public:
     DecorationInput(const Connection& connection, WindowActions& actions)
         : theme_(connection), presses_(actions) {}
+    // The seats' gestures point into it.
+    DecorationInput(const DecorationInput&) = delete;
+    DecorationInput& operator=(const DecorationInput&) = delete;
+    ~DecorationInput() = default;
 
     // The window's surfaces, each placed by the layout: the content, and
     // where the program draws its own decorations the bar and the resize
@@ -83,7 +87,7 @@ class DecorationInput final : public SeatHandler {
     DecorationLayout layout_;
     int cursorScale_ = 1;
     std::map<Seat*, SeatInput> seats_;
-    const Seat* hovering_ = nullptr;  // the seat whose pointer moved last
+    Seat* hovering_ = nullptr;  // the seat whose pointer moved last
 };
 
 }  // namespace platform::wayland
