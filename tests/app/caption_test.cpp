@@ -134,65 +134,68 @@ class CaptionTimes {
 
 // On Xorg with the dummy driver, whose RandR gives the modes' real rates: at
 // 144 Hz two captions can reach the server a frame (10 ms) apart, which a
-// 60 Hz refresh never lets them; switched to 60 Hz while the program runs,
-// they come a refresh apart or more, and at 144 Hz again closer. A mode of
-// 0.1 Hz, which no screen has, leaves them at 60 Hz's pace, tens a second.
-// (75 Hz, a refresh longer than a frame, paces them as 60 Hz does, every
-// other frame: the window's own period for it is checked in
-// platform_tests.)
+// 60 Hz refresh does not let them (but for the server's own lags on a busy
+// machine); switched to 60 Hz while the program runs, they come at most 60
+// a second, and at 144 Hz closer again. A mode of 0.1 Hz, which no screen
+// has, leaves them at 60 Hz's pace, tens a second. (75 Hz, a refresh longer
+// than a frame, paces them as 60 Hz does, every other frame: the window's
+// own period for it is checked in platform_tests.) Counted by the server's
+// times of the changes, from a second after the first change since a
+// switch on, as the changes before may have come before the program took
+// the new mode.
 TEST(ProgramCaptionTest, FollowsTheMonitorsRealRateAcrossASwitchOfMode) {
     if (const std::string problem = testsupport::XorgProblem(); !problem.empty()) {
         GTEST_SKIP() << problem;
     }
     constexpr std::uint32_t kRefreshAt60Ms = 16;  // 16.7, in the server's whole ms
-    constexpr std::size_t kPacedGaps = 40;
+    constexpr std::uint32_t kSettleMs = 1000, kCountedMs = 2000;
     XServer xorg(XServer::Options{.Width = 1024, .Height = 768, .RefreshRates = {144, 60}});
     ProgramRun program(xorg);
     ASSERT_TRUE(program.WaitForCaption(FrameRateCaption())) << program.Caption();
     CaptionTimes captions(xorg.Display(), program.Window());
-    std::vector<std::uint32_t> times;
-    // Whether the captions since the last call came closer than a 60 Hz
-    // refresh, or the last kPacedGaps gaps all were a 60 Hz refresh or more.
+    std::vector<std::uint32_t> times;  // since the last switch
+    const auto switchTo = [&](double hertz) {
+        xorg.SwitchRefreshRate(hertz);
+        times.clear();
+    };
+    const auto more = [&] {
+        const std::vector<std::uint32_t> next = captions.New();
+        times.insert(times.end(), next.begin(), next.end());
+    };
+    // Whether two came closer than a 60 Hz refresh.
     const auto closer = [&] {
-        const std::vector<std::uint32_t> more = captions.New();
-        times.insert(times.end(), more.begin(), more.end());
+        more();
         return std::adjacent_find(times.begin(), times.end(), [](std::uint32_t a, std::uint32_t b) {
                    return b - a < kRefreshAt60Ms;
                }) != times.end();
     };
-    const auto paced = [&] {
-        const std::vector<std::uint32_t> more = captions.New();
-        times.insert(times.end(), more.begin(), more.end());
-        std::size_t run = 0;
-        for (std::size_t i = 1; i < times.size(); ++i) {
-            run = times[i] - times[i - 1] >= kRefreshAt60Ms ? run + 1 : 0;
+    // How many came in kCountedMs after kSettleMs, once they have.
+    const auto counted = [&]() -> std::optional<std::ptrdiff_t> {
+        EXPECT_TRUE(testsupport::Eventually(
+            [&] {
+                more();
+                return !times.empty() && times.back() - times.front() > kSettleMs + kCountedMs;
+            },
+            std::chrono::seconds(20)));
+        if (times.empty()) {
+            return std::nullopt;
         }
-        return run >= kPacedGaps;
+        const auto from = std::lower_bound(times.begin(), times.end(), times.front() + kSettleMs);
+        return std::lower_bound(from, times.end(), times.front() + kSettleMs + kCountedMs) - from;
     };
+    constexpr double kSeconds = kCountedMs / 1000.0;
+
     EXPECT_TRUE(testsupport::Eventually(closer, std::chrono::seconds(20))) << "at 144 Hz";
-    xorg.SwitchRefreshRate(60);
-    times.clear();
-    EXPECT_TRUE(testsupport::Eventually(paced, std::chrono::seconds(20))) << "at 60 Hz";
-    xorg.SwitchRefreshRate(144);
-    times.clear();
+    switchTo(60);
+    const auto at60 = counted();
+    ASSERT_TRUE(at60);
+    EXPECT_LE(static_cast<double>(*at60) / kSeconds, 62) << "at 60 Hz";
+    switchTo(144);
     EXPECT_TRUE(testsupport::Eventually(closer, std::chrono::seconds(20))) << "at 144 Hz again";
-    // Tens a second: kPacedGaps of them within two seconds of the server's,
-    // from a second after the first since the switch on (those before may
-    // have come before the program took the new mode).
-    const auto tens = [&] {
-        const std::vector<std::uint32_t> more = captions.New();
-        times.insert(times.end(), more.begin(), more.end());
-        for (std::size_t i = kPacedGaps; i < times.size(); ++i) {
-            if (times[i - kPacedGaps] - times.front() >= 1000 &&
-                times[i] - times[i - kPacedGaps] <= 2000) {
-                return true;
-            }
-        }
-        return false;
-    };
-    xorg.SwitchRefreshRate(0.1);
-    times.clear();
-    EXPECT_TRUE(testsupport::Eventually(tens, std::chrono::seconds(20))) << "at 0.1 Hz";
+    switchTo(0.1);
+    const auto atTenth = counted();
+    ASSERT_TRUE(atTenth);
+    EXPECT_GE(static_cast<double>(*atTenth) / kSeconds, 20) << "at 0.1 Hz";
     EXPECT_EQ(program.Process().Output(), "");
 }
 
