@@ -57,7 +57,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
       composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Viewported(),
                 scale_.Current()),
       toplevel_(*connection_, surface_.get()),
-      input_(*connection_, *this),
+      input_(*connection_, *this, std::string(design.Class)),
       handling_(connection_->Pointers(), input_),
       name_(design.Class),
       restored_(Restored(design)) {

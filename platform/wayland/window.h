@@ -19,7 +19,7 @@
 // move, resize or show the window menu while the button is still held, with
 // the press's serial; a button released minimises, maximises or closes (a
 // close only stops the loop); entering sets the cursor, from the theme
-// loaded as the window was laid out. They send requests and throw nothing
+// loaded as the first pointer enters. They send requests and throw nothing
 // (noexcept).
 #pragma once
 

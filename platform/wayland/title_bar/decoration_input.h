@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <wayland-client.h>
 
 #include "platform/wayland/protocol/connection.h"
@@ -37,15 +38,16 @@ class WindowActions {
 
 class DecorationInput final : public PointerHandler {
   public:
-    DecorationInput(const Connection& connection, WindowActions& actions)
-        : theme_(connection), actions_(actions) {}
+    // program: the program's name, for what the cursor theme says.
+    DecorationInput(const Connection& connection, WindowActions& actions, std::string program);
 
     // The window's surfaces, each placed by the layout: the content, and
     // where the program draws its own decorations the bar and the resize
     // band (null where there is none).
     void SetSurfaces(wl_surface* content, wl_surface* bar, wl_surface* border);
     // The window's parts as laid out now, and the whole scale of the
-    // cursors shown over them, whose theme is loaded here for that scale.
+    // cursors shown over them, whose theme is loaded for that scale as a
+    // pointer enters.
     void SetLayout(const DecorationLayout& layout, int cursorScale);
     // The part under the pointer that moved last, for the bar's look.
     Part Hovered() const { return hovered_; }
