@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xcb/xtest.h>
 
 #include "platform/layers.h"
@@ -54,8 +58,8 @@ class ProgramOnWestonWithAPointerTest : public testing::Test {
     // events: a first one to the origin takes weston's pointer to the
     // output's corner, where X's then is too, and from then on the two go
     // together.
-    void Start() {
-        apptest::StartOn(weston_, log_, program_);
+    void Start(const apptest::Environment& env = {}) {
+        apptest::StartOn(weston_, log_, program_, env);
         MoveTo({0, 0});
     }
 
@@ -308,5 +312,81 @@ TEST_F(ProgramOnWestonWithAPointerTest, MinimisedItCommitsNothingWhileItsFramesG
         << "titles within " << seconds << " s";
     EXPECT_TRUE(program_->Running()) << program_->Output();
 }
+
+// Cursor themes that loop, in a home folder of their own: the default
+// theme inheriting itself, or XCURSOR_THEME=a where a and b inherit each
+// other. The program says so once, leaves the pointer's image to the
+// compositor, and runs on at its pace with the pointer over its bar and its
+// drawing area.
+struct LoopingThemes {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Inherits;  // a theme in ~/.icons, its Inherits=
+    std::optional<std::string> Theme;                           // XCURSOR_THEME
+    const char* Line;
+};
+
+void PrintTo(const LoopingThemes& t, std::ostream* out) { *out << t.Name; }
+
+class ProgramWithLoopingCursorThemesTest : public ProgramOnWestonWithAPointerTest,
+                                           public testing::WithParamInterface<LoopingThemes> {
+  protected:
+    void TearDown() override {
+        program_.reset();
+        std::filesystem::remove_all(home_);
+    }
+
+    apptest::Environment Home(const LoopingThemes& themes) const {
+        for (const auto& [theme, inherits] : themes.Inherits) {
+            std::filesystem::create_directories(home_ / ".icons" / theme);
+            std::ofstream(home_ / ".icons" / theme / "index.theme")
+                << "[Icon Theme]\nName=" << theme << "\nInherits=" << inherits << "\n";
+        }
+        return {{"HOME", home_.string()},
+                {"XCURSOR_THEME", themes.Theme},
+                {"XCURSOR_PATH", std::nullopt},
+                {"XDG_DATA_HOME", std::nullopt}};
+    }
+
+    std::filesystem::path home_ = std::filesystem::temp_directory_path() /
+                                  ("gravity-test-home-" + std::to_string(getpid()));
+};
+
+TEST_P(ProgramWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
+    const LoopingThemes& themes = GetParam();
+    Start(Home(themes));
+    const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
+    ASSERT_TRUE(area) << "the window is not on the screen";
+    const std::pair<int, int> middle{area->X + area->Width / 2, area->Y + area->Height / 2};
+    const auto enters = [&] { return apptest::ProgramTraffic(log_.Lines()).PointerEnters; };
+    for (int round = 0; round < 3; ++round) {
+        MoveTo(PointOn(Part::Title, *area));
+        MoveTo(middle);
+        MoveAside();
+    }
+    ASSERT_TRUE(Eventually([&] { return enters() >= 6; })) << enters() << " enters";
+    const std::size_t from = log_.Titles().size();
+    MoveTo(middle);
+    ASSERT_TRUE(Eventually([&] { return log_.Titles().size() > from + 100; },
+                           apptest::kStartDeadline));
+    EXPECT_NEAR(apptest::MedianRate(log_.Titles(), from), 100, 10);
+    const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines());
+    EXPECT_EQ(traffic.EntersWithoutCursor, traffic.PointerEnters);
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+    EXPECT_EQ(program_->Output(), themes.Line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, ProgramWithLoopingCursorThemesTest,
+    testing::Values(LoopingThemes{"DefaultInheritsItself",
+                                  {{"default", "default"}},
+                                  std::nullopt,
+                                  "gravity: the cursor theme default inherits itself (default > "
+                                  "default); the pointer keeps the compositor's cursor\n"},
+                    LoopingThemes{"TwoInheritEachOther",
+                                  {{"a", "b"}, {"b", "a"}},
+                                  "a",
+                                  "gravity: the cursor theme a inherits itself (a > b > a); the "
+                                  "pointer keeps the compositor's cursor\n"}),
+    [](const testing::TestParamInfo<LoopingThemes>& p) { return std::string(p.param.Name); });
 
 }  // namespace
