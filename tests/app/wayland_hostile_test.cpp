@@ -104,9 +104,8 @@ class ProgramOnASilentCompositorTest : public ProgramOnAHostileCompositorTest {
   protected:
     void SetUp() override {
         ProgramOnAHostileCompositorTest::SetUp();
-        compositor_.emplace(
-            std::vector<std::string>{HOSTILE_COMPOSITOR, runtime_, kSocket,
-                                     "--silent-after-first-answer"});
+        compositor_.emplace(std::vector<std::string>{HOSTILE_COMPOSITOR, runtime_, kSocket,
+                                                     "--silent-after-first-answer"});
         compositor_->AwaitReady(
             "hostile_compositor", "not ready",
             [&] { return compositor_->Output().find("ready") != std::string::npos; },
@@ -139,10 +138,10 @@ TEST_F(ProgramOnASilentCompositorTest, EndsWithOneLineWithoutX) {
     const auto status = program.Wait(kFallbackWithin);
     ASSERT_TRUE(status) << "still running: " << program.Output();
     EXPECT_EQ(*status, 1);
-    EXPECT_EQ(program.Output(), std::string("gravity: cannot open a window: no Wayland compositor at ") +
-                                    kSocket +
-                                    " (no answer within 5 seconds) and cannot open display: "
-                                    "DISPLAY is not set\n");
+    EXPECT_EQ(program.Output(),
+              std::string("gravity: cannot open a window: no Wayland compositor at ") + kSocket +
+                  " (no answer within 5 seconds) and cannot open display: "
+                  "DISPLAY is not set\n");
 }
 
 }  // namespace

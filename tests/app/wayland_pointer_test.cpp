@@ -10,11 +10,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <xcb/xtest.h>
 
 #include "platform/layers.h"
@@ -320,8 +320,9 @@ TEST_F(ProgramOnWestonWithAPointerTest, MinimisedItCommitsNothingWhileItsFramesG
 // drawing area.
 struct LoopingThemes {
     const char* Name;
-    std::vector<std::pair<std::string, std::string>> Inherits;  // a theme in ~/.icons, its Inherits=
-    std::optional<std::string> Theme;                           // XCURSOR_THEME
+    std::vector<std::pair<std::string, std::string>>
+        Inherits;                      // a theme in ~/.icons, its Inherits=
+    std::optional<std::string> Theme;  // XCURSOR_THEME
     const char* Line;
 };
 
@@ -347,8 +348,8 @@ class ProgramWithLoopingCursorThemesTest : public ProgramOnWestonWithAPointerTes
                 {"XDG_DATA_HOME", std::nullopt}};
     }
 
-    std::filesystem::path home_ = std::filesystem::temp_directory_path() /
-                                  ("gravity-test-home-" + std::to_string(getpid()));
+    std::filesystem::path home_ =
+        std::filesystem::temp_directory_path() / ("gravity-test-home-" + std::to_string(getpid()));
 };
 
 TEST_P(ProgramWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
@@ -366,8 +367,8 @@ TEST_P(ProgramWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
     ASSERT_TRUE(Eventually([&] { return enters() >= 6; })) << enters() << " enters";
     const std::size_t from = log_.Titles().size();
     MoveTo(middle);
-    ASSERT_TRUE(Eventually([&] { return log_.Titles().size() > from + 100; },
-                           apptest::kStartDeadline));
+    ASSERT_TRUE(
+        Eventually([&] { return log_.Titles().size() > from + 100; }, apptest::kStartDeadline));
     EXPECT_NEAR(apptest::MedianRate(log_.Titles(), from), 100, 10);
     const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines());
     EXPECT_EQ(traffic.EntersWithoutCursor, traffic.PointerEnters);
@@ -388,5 +389,40 @@ INSTANTIATE_TEST_SUITE_P(
                                   "gravity: the cursor theme a inherits itself (a > b > a); the "
                                   "pointer keeps the compositor's cursor\n"}),
     [](const testing::TestParamInfo<LoopingThemes>& p) { return std::string(p.param.Name); });
+
+// The cursor at a whole scale the theme has no image for: at 3, Adwaita's
+// nearest to 72 pixels is 64, shown through a viewport at the cursor size,
+// 24 logical pixels, not at its own 64. Read from the protocol log: weston's
+// screenshots leave the cursor out.
+TEST(ProgramCursorAtScaleTest, IsTheCursorSizeAtScale3) {
+    constexpr int kWidth = 1200, kHeight = 900;
+    const testsupport::XServer x({.Width = kWidth, .Height = kHeight});
+    const testsupport::Weston weston(
+        {.Width = kWidth, .Height = kHeight, .Scale = 3, .XDisplay = x.Display().c_str()});
+    const testsupport::ProtocolLog log(weston);
+    const testsupport::XClient client(x.Display());
+    std::optional<testsupport::Process> program;
+    apptest::StartOn(weston, log, program, {{"XCURSOR_SIZE", std::nullopt}});
+    const auto move = [&](int px, int py) {
+        xcb_test_fake_input(client.Connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                            client.Root(), static_cast<std::int16_t>(px),
+                            static_cast<std::int16_t>(py), 0);
+        client.Sync();
+    };
+    move(0, 0);
+    move(kWidth / 2, kHeight / 2);
+    const auto sized = [&] {
+        const std::vector<std::string> lines = log.Lines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find(" rq wp_viewport@") != std::string::npos &&
+                   line.find(".set_destination(24, 24)") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(Eventually(sized)) << "no cursor of 24 logical pixels";
+    const apptest::Traffic traffic = apptest::ProgramTraffic(log.Lines());
+    EXPECT_GT(traffic.PointerEnters, 0);
+    EXPECT_EQ(traffic.EntersWithoutCursor, 0);
+    EXPECT_EQ(program->Output(), "");
+}
 
 }  // namespace

@@ -189,7 +189,8 @@ CursorPlacement PlaceCursor(Size image, int hotspotX, int hotspotY, int cursorSi
     // Without a viewport, the buffer scale that comes nearest the size.
     int best = 1;
     for (int s = 1; s <= std::max(1, scale); ++s) {
-        if (divides(s) && std::abs(image.W / s - cursorSize) < std::abs(image.W / best - cursorSize)) {
+        if (divides(s) &&
+            std::abs(image.W / s - cursorSize) < std::abs(image.W / best - cursorSize)) {
             best = s;
         }
     }
@@ -214,16 +215,16 @@ void PointerCursor::Show(CursorTheme& theme, wl_pointer* pointer, std::uint32_t 
     }
     const auto width = static_cast<int>(image->width);
     const auto height = static_cast<int>(image->height);
-    const CursorPlacement placement =
-        PlaceCursor({width, height}, static_cast<int>(image->hotspot_x),
-                    static_cast<int>(image->hotspot_y), CursorSize(), scale,
-                    connection.Viewporter() != nullptr);
+    const CursorPlacement placement = PlaceCursor(
+        {width, height}, static_cast<int>(image->hotspot_x), static_cast<int>(image->hotspot_y),
+        CursorSize(), scale, connection.Viewporter() != nullptr);
     if (placement.Viewport && !viewport_) {
         viewport_.reset(wp_viewporter_get_viewport(connection.Viewporter(), surface_.get()));
     }
     if (viewport_) {
         // -1 a side unsets the destination: the buffer scale gives the size.
-        wp_viewport_set_destination(viewport_.get(), placement.Viewport ? placement.Viewport->W : -1,
+        wp_viewport_set_destination(viewport_.get(),
+                                    placement.Viewport ? placement.Viewport->W : -1,
                                     placement.Viewport ? placement.Viewport->H : -1);
     }
     wl_surface_set_buffer_scale(surface_.get(), placement.BufferScale);

@@ -62,7 +62,7 @@ class CursorTheme {
 // compositor has a viewporter, scaled by a viewport to the size.
 struct CursorPlacement {
     int BufferScale = 1;
-    std::optional<Size> Viewport;  // the logical size it is scaled to
+    std::optional<Size> Viewport;    // the logical size it is scaled to
     int HotspotX = 0, HotspotY = 0;  // in logical pixels of the surface
     friend bool operator==(const CursorPlacement&, const CursorPlacement&) = default;
 };

@@ -106,9 +106,8 @@ class Walk {
         }
         way_.push_back(theme);
         if (static_cast<int>(way_.size()) > kMaxThemeDepth + 1 || ++read_ > kMaxThemesRead) {
-            chain_.Problem = "inherits more than " + std::to_string(kMaxThemeDepth) +
-                             " deep or " + std::to_string(kMaxThemesRead) + " in all (" + Way() +
-                             ")";
+            chain_.Problem = "inherits more than " + std::to_string(kMaxThemeDepth) + " deep or " +
+                             std::to_string(kMaxThemesRead) + " in all (" + Way() + ")";
             return;
         }
         if (std::find(chain_.Themes.begin(), chain_.Themes.end(), theme) == chain_.Themes.end()) {

@@ -89,7 +89,7 @@ struct ObjectState {
 Settings settings;
 wl_display* display = nullptr;
 bool running = true;
-bool answered = false;  // a round trip's callback has been sent
+bool answered = false;              // a round trip's callback has been sent
 std::vector<wl_resource*> outputs;  // of the one client
 
 int Dispatch(const void*, void* target, std::uint32_t opcode, const wl_message* message,

@@ -2,19 +2,20 @@
 // folder): the chain walked over the search path, loops and chains too deep
 // told, each cursor's file found where libwayland-cursor would take it; and
 // the cursor's image placed at the cursor size at every scale.
+#include "platform/wayland/protocol/cursor.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "platform/wayland/protocol/cursor.h"
 #include "platform/wayland/protocol/cursor_themes.h"
 
 namespace {
@@ -75,7 +76,13 @@ const ChainCase kChains[] = {
      {"a", "b", "c"},
      "",
      "user/c"},
-    {"InheritsItself", {{"user/default", "default"}}, {}, "", {}, "inherits itself (default > default)", ""},
+    {"InheritsItself",
+     {{"user/default", "default"}},
+     {},
+     "",
+     {},
+     "inherits itself (default > default)",
+     ""},
     {"TwoInheritEachOther",
      {{"user/a", "b"}, {"system/b", "a"}},
      {},
@@ -157,10 +164,13 @@ TEST(CursorSearchPath, IsTheLibrarysOwn) {
     setenv("HOME", "/home/u", 1);
     unsetenv("XCURSOR_PATH");
     unsetenv("XDG_DATA_HOME");
-    const std::vector<fs::path> standard{
-        "/home/u//.local/share/icons", "/home/u//.icons",       "/usr/share/icons",
-        "/usr/share/pixmaps",          "/home/u//.cursors",     "/usr/share/cursors/xorg-x11",
-        "/usr/share/icons"};
+    const std::vector<fs::path> standard{"/home/u//.local/share/icons",
+                                         "/home/u//.icons",
+                                         "/usr/share/icons",
+                                         "/usr/share/pixmaps",
+                                         "/home/u//.cursors",
+                                         "/usr/share/cursors/xorg-x11",
+                                         "/usr/share/icons"};
     EXPECT_EQ(CursorSearchPath(), standard);
     setenv("XDG_DATA_HOME", "/data", 1);
     EXPECT_EQ(CursorSearchPath().front(), "/data/icons");
