@@ -56,7 +56,7 @@ std::set<int> OpenDescriptors() {
     std::set<int> open;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-        open.insert(std::atoi(entry.path().filename().c_str()));
+        open.insert(static_cast<int>(std::strtol(entry.path().filename().c_str(), nullptr, 10)));
     }
     std::erase_if(open, [](int fd) { return fcntl(fd, F_GETFD) < 0; });
     return open;

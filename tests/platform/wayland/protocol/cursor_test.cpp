@@ -43,61 +43,64 @@ struct ChainCase {
 
 void PrintTo(const ChainCase& c, std::ostream* out) { *out << c.Name; }
 
-const ChainCase kChains[] = {
-    {"NoTheme", {}, {}, "default", {"default"}, "", ""},
-    {"InheritsTheSystemTheme",
-     {{"user/default", "Adwaita"}},
-     {"system/Adwaita/cursors/left_ptr"},
-     "",
-     {"default", "Adwaita"},
-     "",
-     "system/Adwaita"},
-    // The first folder whose index.theme has the line gives it; a cursor
-    // comes from the theme first in the chain, in the first folder.
-    {"FirstIndexWithTheLineCounts",
-     {{"user/a", "b"}, {"system/a", "c"}},
-     {"system/a/cursors/left_ptr", "user/b/cursors/left_ptr"},
-     "a",
-     {"a", "b"},
-     "",
-     "system/a"},
-    {"SeparatorsAndWhiteSpace",
-     {{"user/a", " b ;c,\td "}},
-     {"system/d/cursors/left_ptr"},
-     "a",
-     {"a", "b", "c", "d"},
-     "",
-     "system/d"},
-    // Read twice through two branches, as the library reads it: no loop.
-    {"Diamond",
-     {{"user/a", "b,c"}, {"user/b", "c"}},
-     {"user/c/cursors/left_ptr"},
-     "a",
-     {"a", "b", "c"},
-     "",
-     "user/c"},
-    {"InheritsItself",
-     {{"user/default", "default"}},
-     {},
-     "",
-     {},
-     "inherits itself (default > default)",
-     ""},
-    {"TwoInheritEachOther",
-     {{"user/a", "b"}, {"system/b", "a"}},
-     {},
-     "a",
-     {},
-     "inherits itself (a > b > a)",
-     ""},
-    {"LoopFurtherDown",
-     {{"user/a", "hicolor,b"}, {"user/b", "c"}, {"user/c", "b"}},
-     {},
-     "a",
-     {},
-     "inherits itself (a > b > c > b)",
-     ""},
-};
+// Made as the cases are instantiated: the vectors may throw.
+std::vector<ChainCase> Chains() {
+    return {
+        {"NoTheme", {}, {}, "default", {"default"}, "", ""},
+        {"InheritsTheSystemTheme",
+         {{"user/default", "Adwaita"}},
+         {"system/Adwaita/cursors/left_ptr"},
+         "",
+         {"default", "Adwaita"},
+         "",
+         "system/Adwaita"},
+        // The first folder whose index.theme has the line gives it; a cursor
+        // comes from the theme first in the chain, in the first folder.
+        {"FirstIndexWithTheLineCounts",
+         {{"user/a", "b"}, {"system/a", "c"}},
+         {"system/a/cursors/left_ptr", "user/b/cursors/left_ptr"},
+         "a",
+         {"a", "b"},
+         "",
+         "system/a"},
+        {"SeparatorsAndWhiteSpace",
+         {{"user/a", " b ;c,\td "}},
+         {"system/d/cursors/left_ptr"},
+         "a",
+         {"a", "b", "c", "d"},
+         "",
+         "system/d"},
+        // Read twice through two branches, as the library reads it: no loop.
+        {"Diamond",
+         {{"user/a", "b,c"}, {"user/b", "c"}},
+         {"user/c/cursors/left_ptr"},
+         "a",
+         {"a", "b", "c"},
+         "",
+         "user/c"},
+        {"InheritsItself",
+         {{"user/default", "default"}},
+         {},
+         "",
+         {},
+         "inherits itself (default > default)",
+         ""},
+        {"TwoInheritEachOther",
+         {{"user/a", "b"}, {"system/b", "a"}},
+         {},
+         "a",
+         {},
+         "inherits itself (a > b > a)",
+         ""},
+        {"LoopFurtherDown",
+         {{"user/a", "hicolor,b"}, {"user/b", "c"}, {"user/c", "b"}},
+         {},
+         "a",
+         {},
+         "inherits itself (a > b > c > b)",
+         ""},
+    };
+}
 
 class CursorThemeChainTest : public testing::TestWithParam<ChainCase> {
   protected:
@@ -138,7 +141,7 @@ TEST_P(CursorThemeChainTest, WalksTheChainAndFindsTheCursor) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Chains, CursorThemeChainTest, testing::ValuesIn(kChains),
+INSTANTIATE_TEST_SUITE_P(Chains, CursorThemeChainTest, testing::ValuesIn(Chains()),
                          [](const testing::TestParamInfo<ChainCase>& p) {
                              return std::string(p.param.Name);
                          });
