@@ -14,10 +14,12 @@
 #include <regex>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <xcb/xtest.h>
 
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
@@ -28,6 +30,7 @@ using apptest::kStartDeadline;
 using testsupport::Eventually;
 using testsupport::Process;
 using testsupport::Sway;
+using testsupport::SwayRect;
 using testsupport::SwayWindow;
 
 class ProgramOnSwayTest : public testing::Test {
@@ -329,5 +332,107 @@ INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnSwayAtAFractionTest, testing::Values(1
                          [](const testing::TestParamInfo<double>& p) {
                              return "Scale" + std::to_string(static_cast<int>(p.param * 100));
                          });
+
+// Cursor themes that loop (the default theme inheriting itself, or
+// XCURSOR_THEME=a where a and b inherit each other), on a sway that runs on
+// a private X server for its pointer, which XTest moves over sway's title
+// bar and the drawing area: the program says so once, leaves the pointer to
+// sway, and runs on at a hundred frames a second.
+struct SwayLoopingThemes {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>>
+        Inherits;                      // a theme in ~/.icons, its Inherits=
+    std::optional<std::string> Theme;  // XCURSOR_THEME
+    const char* Line;
+};
+
+void PrintTo(const SwayLoopingThemes& t, std::ostream* out) { *out << t.Name; }
+
+class ProgramOnSwayWithLoopingCursorThemesTest : public testing::TestWithParam<SwayLoopingThemes> {
+  protected:
+    void TearDown() override {
+        program_.reset();
+        std::filesystem::remove_all(home_);
+    }
+    void MoveTo(int x, int y) const {
+        xcb_test_fake_input(client_.Connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                            client_.Root(), static_cast<std::int16_t>(x),
+                            static_cast<std::int16_t>(y), 0);
+        client_.Sync();
+    }
+
+    static constexpr int kWidth = 1280, kHeight = 800;
+    testsupport::XServer x_{{.Width = kWidth, .Height = kHeight}};
+    Sway sway_{{.Width = kWidth, .Height = kHeight, .XDisplay = x_.Display().c_str()}};
+    testsupport::XClient client_{x_.Display()};
+    std::filesystem::path home_ = std::filesystem::temp_directory_path() /
+                                  ("gravity-test-sway-home-" + std::to_string(getpid()));
+    std::optional<Process> program_;
+};
+
+TEST_P(ProgramOnSwayWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
+    const SwayLoopingThemes& themes = GetParam();
+    for (const auto& [theme, inherits] : themes.Inherits) {
+        std::filesystem::create_directories(home_ / ".icons" / theme);
+        std::ofstream(home_ / ".icons" / theme / "index.theme")
+            << "[Icon Theme]\nInherits=" << inherits << "\n";
+    }
+    auto env = sway_.ClientEnvironment();
+    env["HOME"] = home_.string();
+    env["XCURSOR_THEME"] = themes.Theme;
+    env["XCURSOR_PATH"] = std::nullopt;
+    env["XDG_DATA_HOME"] = std::nullopt;
+    program_.emplace(std::vector<std::string>{testsupport::ProgramPath()}, env);
+    std::optional<SwayWindow> window;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            window = sway_.WindowOf(program_->Pid());
+            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
+        },
+        kStartDeadline))
+        << program_->Output();
+    const SwayRect& r = window->Rect;
+    const int middleX = r.X + r.Width / 2;
+    const int barY = r.Y + window->WindowRect.Y / 2;  // sway's title bar, above the surface
+    const int middleY = r.Y + window->WindowRect.Y + window->WindowRect.Height / 2;
+    // The line comes with the first enter.
+    ASSERT_TRUE(Eventually([&] {
+        MoveTo(middleX, barY);
+        MoveTo(middleX, middleY);
+        return !program_->Output().empty();
+    })) << "nothing said";
+    for (int round = 0; round < 3; ++round) {
+        MoveTo(middleX, barY);
+        MoveTo(middleX + round, middleY);
+    }
+    // A hundred ticks a second, as the caption says.
+    std::vector<double> rates;
+    EXPECT_TRUE(Eventually([&] {
+        const auto now = sway_.WindowOf(program_->Pid());
+        if (now && std::regex_match(now->Title, apptest::FrameRateCaption())) {
+            rates.push_back(apptest::CaptionRate(now->Title));
+        }
+        return rates.size() >= 5;
+    })) << "no frame rate in the title";
+    std::sort(rates.begin(), rates.end());
+    EXPECT_NEAR(rates[rates.size() / 2], 100, 10);
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+    EXPECT_EQ(program_->Output(), themes.Line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, ProgramOnSwayWithLoopingCursorThemesTest,
+    testing::Values(
+        SwayLoopingThemes{"DefaultInheritsItself",
+                          {{"default", "default"}},
+                          std::nullopt,
+                          "gravity: the cursor theme default inherits itself (default > "
+                          "default); the pointer keeps the compositor's cursor\n"},
+        SwayLoopingThemes{"TwoInheritEachOther",
+                          {{"a", "b"}, {"b", "a"}},
+                          "a",
+                          "gravity: the cursor theme a inherits itself (a > b > a); the "
+                          "pointer keeps the compositor's cursor\n"}),
+    [](const testing::TestParamInfo<SwayLoopingThemes>& p) { return std::string(p.param.Name); });
 
 }  // namespace
