@@ -2,15 +2,18 @@
 //
 // When: a theme is loaded as the first pointer enters one of the window's
 // surfaces, so that a window no pointer visits (a desktop without a mouse,
-// a compositor that draws every cursor over its own title bar) reads none.
-// That is as the pointer's events are dispatched, between frames, never as
-// one is drawn; and it is made cheap enough not to stall the frames there:
+// a window that stays on another workspace) reads none. That is as the
+// pointer's events are dispatched, between frames, never as one is drawn;
+// and it is made cheap enough not to hold up the frames there.
 // libwayland-cursor reads every cursor of a theme and of the themes it
-// inherits (Adwaita: 124 files, 10 ms at 24 pixels, 70 ms at 72), while the
-// window shows nine. So the theme's chain is walked here (which also finds
-// a loop the library would recurse into without end), the file of each of
-// the nine is found in it, and the library loads a theme of just those: a
-// folder of links to them, made for the load and removed after it.
+// inherits (Adwaita: 124 files, 10 ms at 24 pixels, 40 ms at 48, 70 ms at
+// 72), while the window shows nine. So the theme's chain is walked here
+// (which also finds a loop the library would recurse into without end),
+// the file of each of the nine is found in it, and the library loads a
+// theme of just those: a folder of links to them, made for the load and
+// removed after it. Measured on weston, from the pointer's enter to its
+// cursor set: about 2 ms in all at 24 pixels (the walk 0.5 ms), a fifth of
+// a 10 ms tick, once.
 #include "platform/wayland/protocol/cursor.h"
 
 #include <algorithm>
