@@ -435,4 +435,79 @@ INSTANTIATE_TEST_SUITE_P(
                           "pointer keeps the compositor's cursor\n"}),
     [](const testing::TestParamInfo<SwayLoopingThemes>& p) { return std::string(p.param.Name); });
 
+// The logical width of the cursor the program last set, as its own protocol
+// log (WAYLAND_DEBUG) shows it: the width of the buffer attached to the
+// cursor's surface over its buffer scale, or the viewport's destination.
+std::optional<int> CursorWidth(const std::string& log) {
+    static const std::regex kSetCursor(R"(wl_pointer@\d+\.set_cursor\(\d+, wl_surface@(\d+),)");
+    std::string surface;
+    for (auto i = std::sregex_iterator(log.begin(), log.end(), kSetCursor);
+         i != std::sregex_iterator(); ++i) {
+        surface = (*i)[1];
+    }
+    if (surface.empty()) {
+        return std::nullopt;
+    }
+    const std::regex scale("wl_surface@" + surface + R"(\.set_buffer_scale\((\d+)\))");
+    const std::regex viewport(R"(get_viewport\(new id wp_viewport@(\d+), wl_surface@)" + surface +
+                              R"(\))");
+    const std::regex attach("wl_surface@" + surface + R"(\.attach\(wl_buffer@(\d+),)");
+    const auto last = [&](const std::regex& pattern, std::size_t group) {
+        std::string found;
+        for (auto i = std::sregex_iterator(log.begin(), log.end(), pattern);
+             i != std::sregex_iterator(); ++i) {
+            found = (*i)[group];
+        }
+        return found;
+    };
+    const std::string viewportId = last(viewport, 1);
+    if (!viewportId.empty()) {
+        const std::string destination =
+            last(std::regex("wp_viewport@" + viewportId + R"(\.set_destination\((-?\d+),)"), 1);
+        if (!destination.empty() && std::stoi(destination) > 0) {
+            return std::stoi(destination);
+        }
+    }
+    const std::string buffer = last(attach, 1);
+    const std::string width =
+        last(std::regex(R"(create_buffer\(new id wl_buffer@)" + buffer + R"(, \d+, (\d+),)"), 1);
+    const std::string factor = last(scale, 1);
+    if (width.empty()) {
+        return std::nullopt;
+    }
+    return std::stoi(width) / (factor.empty() ? 1 : std::stoi(factor));
+}
+
+// At 1.5, where sway gives the scale through xdg-output: the cursor over
+// the drawing area is the cursor size, 24 logical pixels.
+TEST(ProgramCursorOnSwayTest, IsTheCursorSizeAtAFraction) {
+    constexpr int kWidth = 1200, kHeight = 900;
+    const testsupport::XServer x({.Width = kWidth, .Height = kHeight});
+    const Sway sway(
+        {.Width = kWidth, .Height = kHeight, .Scale = 1.5, .XDisplay = x.Display().c_str()});
+    const testsupport::XClient client(x.Display());
+    auto env = sway.ClientEnvironment();
+    env["WAYLAND_DEBUG"] = "1";
+    env["XCURSOR_SIZE"] = std::nullopt;
+    Process program({testsupport::ProgramPath()}, env);
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const auto window = sway.WindowOf(program.Pid());
+            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
+        },
+        kStartDeadline))
+        << "no frames";
+    std::optional<int> width;
+    EXPECT_TRUE(Eventually([&] {
+        for (const auto& [px, py] : {std::pair{10, 10}, std::pair{kWidth / 2, kHeight / 2}}) {
+            xcb_test_fake_input(client.Connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                                client.Root(), static_cast<std::int16_t>(px),
+                                static_cast<std::int16_t>(py), 0);
+            client.Sync();
+        }
+        return (width = CursorWidth(program.Output())).has_value();
+    })) << "no cursor set";
+    EXPECT_EQ(width, 24);
+}
+
 }  // namespace
