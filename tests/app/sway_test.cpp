@@ -405,14 +405,16 @@ TEST_P(ProgramOnSwayWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
         MoveTo(middleX, barY);
         MoveTo(middleX + round, middleY);
     }
-    // A hundred ticks a second, as the caption says.
+    // A hundred ticks a second, as the caption says: the middle of many
+    // readings of a second or so (one frame's rate jitters with the timer).
+    constexpr std::size_t kReadings = 25;
     std::vector<double> rates;
     EXPECT_TRUE(Eventually([&] {
         const auto now = sway_.WindowOf(program_->Pid());
         if (now && std::regex_match(now->Title, apptest::FrameRateCaption())) {
             rates.push_back(apptest::CaptionRate(now->Title));
         }
-        return rates.size() >= 5;
+        return rates.size() >= kReadings;
     })) << "no frame rate in the title";
     std::sort(rates.begin(), rates.end());
     EXPECT_NEAR(rates[rates.size() / 2], 100, 10);

@@ -419,9 +419,14 @@ TEST(ProgramCursorAtScaleTest, IsTheCursorSizeAtScale3) {
         });
     };
     EXPECT_TRUE(Eventually(sized)) << "no cursor of 24 logical pixels";
-    const apptest::Traffic traffic = apptest::ProgramTraffic(log.Lines());
+    // Every enter gets its cursor, the last ones maybe not yet in the log.
+    apptest::Traffic traffic;
+    EXPECT_TRUE(Eventually([&] {
+        traffic = apptest::ProgramTraffic(log.Lines());
+        return traffic.EntersWithoutCursor == 0;
+    })) << traffic.EntersWithoutCursor
+        << " of " << traffic.PointerEnters << " enters without";
     EXPECT_GT(traffic.PointerEnters, 0);
-    EXPECT_EQ(traffic.EntersWithoutCursor, 0);
     EXPECT_EQ(program->Output(), "");
 }
 
