@@ -1,6 +1,6 @@
 // What the process needs of its surroundings before it opens anything: the
 // standard streams open, and the signals that would end it silently where it
-// should say what went wrong.
+// should say what went wrong; and how it ends where a thread could not be.
 #pragma once
 
 #include <thread>
@@ -19,8 +19,9 @@ void PrepareProcess();
 
 // Keeps a thread that is still inside a library call the program gave up
 // on at a deadline and could not end (xcb_connect, still connecting to a
-// full backlog) until the process ends. The thread is neither joined nor detached: the process then
-// ends through Ending, which runs no exit handler while it lives.
+// full backlog) until the process ends. The thread is neither joined nor
+// detached: the process then ends through Ending, which runs no exit
+// handler while it lives.
 void KeepUntilExit(std::thread thread);
 
 // What main returns, status, once it is done. Where a thread was kept
