@@ -25,11 +25,14 @@ class SurfaceScale {
     SurfaceScale& operator=(const SurfaceScale&) = delete;
     ~SurfaceScale() = default;
 
-    // Whether the buffer, in the output's pixels, is shown through a viewport
-    // at the logical size: always where the compositor gives fractional
-    // scales, and at a fractional scale worked out from an output's sizes.
-    // Otherwise the buffer goes with a whole buffer scale.
-    bool Viewported() const { return fractional_ != nullptr || current_ % kUnit != 0; }
+    // The scale as of the last Update, and whether the buffer is shown
+    // through a viewport at it: always where the compositor gives
+    // fractional scales, and at a fractional scale worked out from an
+    // output's sizes.
+    DeviceScale Shown() const {
+        return {.In120ths = current_,
+                .Viewported = fractional_ != nullptr || current_ % kUnit != 0};
+    }
     // Device pixels to the logical pixel, in 120ths, as of the last Update.
     int Current() const { return current_; }
     // Logical pixels to the output's, as the protocol rounds them.
