@@ -40,7 +40,8 @@ class SurfaceScale {
     // The scale a surface starts at: until the compositor says where the
     // window is, the largest scale of all outputs is the best guess.
     static int Initial(const Connection& connection) { return connection.LargestScale(); }
-    // Takes up what the compositor said since; true when the scale changed.
+    // Takes up what the compositor said of this surface and of the outputs
+    // since the last call; true when the scale changed.
     bool Update();
 
   private:
@@ -53,6 +54,10 @@ class SurfaceScale {
     Owned<wp_fractional_scale_v1> fractional_;
     int preferred_ = 0;  // in 120ths, once the compositor has said
     int current_ = kUnit;
+    // Whether the compositor said something of this surface since the last
+    // Update, and the outputs' generation that Update saw.
+    bool heard_ = false;
+    std::uint64_t seenOutputs_ = 0;
     // The outputs the surface is on, by the names of their globals: a
     // proxy may be gone before the surface hears that it left.
     std::vector<std::uint32_t> entered_;
