@@ -99,7 +99,7 @@ class Connection {
     // Counts the changes of the outputs' scales and of the outputs there
     // are: a surface that last saw another count looks at its scale again.
     std::uint64_t OutputGeneration() const { return outputGeneration_; }
-    Seats& Pointers() { return seats_; }
+    Seats& Inputs() { return seats_; }
 
     // Sends every request written so far. When the socket is full it waits
     // for it to drain instead of dropping requests.
