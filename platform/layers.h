@@ -127,9 +127,9 @@ class LayerDamage {
     void Show(Layer& layer, bool visible);
     void Damage(const Rect& r);
 
-    // A new client size; false when it is the same. The server exposed what
-    // the window gained while the old size still held, and those rectangles
-    // were clipped away: so all of it is damaged.
+    // A new client size; false when it is the same. All of the client is
+    // damaged then: damage taken while the old size held was clipped to it,
+    // so what the window gained may have been reported and cut away.
     bool Resize(Size size);
     const Rect& Client() const { return client_; }
     // Whether something waits for the next repaint.

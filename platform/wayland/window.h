@@ -95,9 +95,9 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     std::optional<Composer::Result> ComposeContent();
     bool PaintBar();
 
-    // Released in the reverse order: the pointer's handler unhooked first,
-    // the surface's roles and sub-surfaces before the surface, and a round
-    // trip for their requests before the buffers and the connection go.
+    // Destroyed from the bottom up: the pointer's handler unhooked before
+    // the input it calls, the roles and sub-surfaces before the surface,
+    // then a round trip (settle_) before the buffers and the connection go.
     std::unique_ptr<Connection> connection_;
     BufferPool buffers_;
     SettleWhenDone settle_;
