@@ -66,7 +66,7 @@ class ImageSurface final : public Surface {
         if (wanted == layer_.ImageSize) {
             return;
         }
-        if (layer_.Picture.Resize(wanted, layer_.Background)) {
+        if (layer_.Picture.Resize(layer_.ImageSize, wanted)) {
             layer_.ImageResized(wanted);
         }
     }

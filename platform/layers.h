@@ -64,18 +64,21 @@ struct Layer {
     Rect OnWindow(const Circle& c) const;
 };
 
-// The image behind a surface, as a window system supplies it:
-//   bool Resize(Size size, Rgb background);
-//     a new size, with the content kept at the same coordinates and any new
-//     part in the background; a side of 0 leaves no image at all. False
-//     when the window system has no room for an image of that size: the
-//     image stays as it was, and so does the size the layer records, so the
-//     composition shows background beyond it; the next resize tries again;
+// The image behind a surface, as a window system supplies it. It is made
+// with the layer's background, after the window system's own arguments, and
+// is all of that colour until drawn on; it starts without a size:
+//   bool Resize(Size from, Size to);
+//     from the size the layer records to a new one, with the content kept
+//     at the same coordinates and any new part in the background; a side of
+//     0 leaves no image at all. False when the window system has no room
+//     for an image of that size: the image stays as it was, and so does the
+//     size the layer records, so the composition shows background beyond
+//     it; the next resize tries again;
 //   void Draw(const Circle& circle, Rgb colour);
 //     a 1-pixel outline in the circle's square, at least partly on the image.
 template <class Image>
 concept LayerImage = requires(Image image, Size size, const Circle& circle, Rgb colour) {
-    { image.Resize(size, colour) } -> std::same_as<bool>;
+    { image.Resize(size, size) } -> std::same_as<bool>;
     image.Draw(circle, colour);
 };
 
@@ -84,7 +87,7 @@ template <LayerImage Image>
 struct ImageLayer : Layer {
     template <class... Args>
     explicit ImageLayer(Layer settings, Args&&... args)
-        : Layer(std::move(settings)), Picture(std::forward<Args>(args)...) {}
+        : Layer(std::move(settings)), Picture(std::forward<Args>(args)..., Background) {}
 
     Image Picture;
     const Surface* Owner = nullptr;  // the surface it is the layer of

@@ -14,8 +14,10 @@ namespace platform::wayland {
 // The image behind a surface (a LayerImage).
 class SurfaceImage {
   public:
-    bool Resize(Size size, Rgb background) {
-        tiles_.Resize(size, Encode(background));
+    explicit SurfaceImage(Rgb background) : tiles_(Encode(background)) {}
+
+    bool Resize(Size /*from*/, Size to) {
+        tiles_.Resize(to);
         return true;
     }
     void Draw(const Circle& circle, Rgb colour) { tiles_.DrawCircle(circle, Encode(colour)); }
