@@ -9,7 +9,7 @@
 #include "platform/geometry.h"
 #include "platform/layers.h"
 #include "platform/wayland/buffers/shm_pool.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/images/surface.h"
 #include "platform/wayland/protocol/connection.h"
 #include "platform/wayland/protocol/proxy.h"

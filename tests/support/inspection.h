@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "platform/layered_window.h"
 #include "platform/layers.h"
@@ -65,10 +66,16 @@ struct Inspection {
     static const auto& Server(const Primitives& primitives) {
         return primitives.connection_;
     }
-    // Of x11::Colours: the colours of pixels read back from the server.
-    template <class Colours, class Pixels>
-    static auto Decode(const Colours& colours, const Pixels& pixels) {
-        return colours.Decode(pixels);
+    // Of x11::Colours: the pixel format of a TrueColor screen (none on
+    // others), and the connection and colormap that the others' colours
+    // are asked of.
+    template <class Colours>
+    static const auto& Format(const Colours& colours) {
+        return colours.format_;
+    }
+    template <class Colours>
+    static auto Colormap(const Colours& colours) {
+        return std::pair{colours.connection_, colours.colormap_};
     }
     // Of a WaylandWindow: the buffer it handed to the compositor last, if any.
     template <class Window>

@@ -16,7 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/damage.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/protocol/connection.h"
 
 namespace testsupport {

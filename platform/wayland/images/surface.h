@@ -5,7 +5,7 @@
 
 #include "platform/geometry.h"
 #include "platform/layered_surface.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/images/tiled_image.h"
 #include "platform/window_system.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 
 namespace testsupport {
 struct Inspection;

@@ -15,13 +15,14 @@
 #include "bench/display/counting_malloc.h"
 #include "platform/wayland/images/device_scale.h"
 #include "platform/wayland/title_bar/title_bar_painter.h"
+#include "tests/support/wayland/pixel_image.h"
 
 namespace {
 
 using platform::wayland::FontLibrary;
 using platform::wayland::kScaleUnit;
 using platform::wayland::LayOutWindow;
-using platform::wayland::PixelImage;
+using testsupport::wayland::PixelImage;
 using platform::wayland::TitleBarPainter;
 using platform::wayland::WindowState;
 

@@ -13,18 +13,19 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "tests/support/inspection.h"
+#include "tests/support/wayland/pixel_image.h"
 
 namespace {
 
 using platform::Circle;
 using platform::Rect;
 using platform::wayland::Encode;
-using platform::wayland::PixelImage;
 using platform::wayland::PixelSpan;
 using platform::wayland::TiledImage;
 using testsupport::Inspection;
+using testsupport::wayland::PixelImage;
 
 constexpr std::uint32_t kBlack = Encode(platform::kBlack);
 constexpr std::uint32_t kWhite = Encode(platform::kWhite);

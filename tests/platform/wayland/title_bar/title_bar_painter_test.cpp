@@ -14,6 +14,7 @@
 #include "platform/wayland/images/device_scale.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
 #include "tests/support/image.h"
+#include "tests/support/wayland/pixel_image.h"
 #include "tests/support/wayland/readback.h"
 
 namespace {
@@ -27,8 +28,8 @@ using platform::wayland::Encode;
 using platform::wayland::FontLibrary;
 using platform::wayland::LayOutWindow;
 using platform::wayland::Part;
-using platform::wayland::PixelImage;
 using platform::wayland::TitleBarPainter;
+using testsupport::wayland::PixelImage;
 using platform::wayland::WindowState;
 using testsupport::Image;
 namespace decoration = platform::wayland::decoration;
