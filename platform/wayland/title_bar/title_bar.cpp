@@ -5,12 +5,13 @@
 
 namespace platform::wayland {
 
-TitleBar::TitleBar(const Connection& connection, wl_surface* parent, bool viewported)
+TitleBar::TitleBar(const Connection& connection, wl_surface* parent, bool viewported,
+                   Clock& clock)
     : connection_(connection),
       surface_(wl_compositor_create_surface(connection.Compositor())),
       subsurface_(
           wl_subcompositor_get_subsurface(connection.Subcompositor(), surface_.get(), parent)),
-      buffers_(connection),
+      buffers_(connection, clock),
       painter_(fonts_) {
     if (viewported) {
         viewport_.reset(wp_viewporter_get_viewport(connection.Viewporter(), surface_.get()));

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <wayland-client.h>
 
+#include "platform/clock.h"
 #include "platform/damage.h"
 #include "platform/wayland/buffers/shm_pool.h"
 #include "platform/wayland/images/device_scale.h"
@@ -29,8 +30,9 @@ class TitleBar {
     // Above the parent surface, the window's content; shown from the first
     // Paint after a Place with a bar. viewported: whether the buffers are
     // shown through a viewport at first (see Place). Without a font the bar
-    // goes without its caption (MissingFont says why).
-    TitleBar(const Connection& connection, wl_surface* parent, bool viewported);
+    // goes without its caption (MissingFont says why). Its buffers age by
+    // the clock.
+    TitleBar(const Connection& connection, wl_surface* parent, bool viewported, Clock& clock);
     TitleBar(const TitleBar&) = delete;
     TitleBar& operator=(const TitleBar&) = delete;
     ~TitleBar() = default;
