@@ -90,7 +90,6 @@ struct ImageLayer : Layer {
         : Layer(std::move(settings)), Picture(std::forward<Args>(args)..., Background) {}
 
     Image Picture;
-    const Surface* Owner = nullptr;  // the surface it is the layer of
 };
 
 // What a window system does for the composition: fill a rectangle of the
@@ -188,12 +187,6 @@ class LayerStack final : public LayerDamage {
         DamageIfSeen(layer, layer.OnWindow(shape));
     }
     bool Empty() const { return layers_.empty(); }
-    // The layer of a surface of this stack; nullptr for any other surface.
-    const ImageLayer<Image>* Find(const Surface& surface) const {
-        const auto at = std::find_if(layers_.begin(), layers_.end(),
-                                     [&](const auto* layer) { return layer->Owner == &surface; });
-        return at == layers_.end() ? nullptr : *at;
-    }
 
     // Paints the damage and forgets it.
     void Repaint(Painter<Image>& painter) {

@@ -37,9 +37,8 @@ struct Inspection {
         return statistics;
     }
     // Of a LayeredWindow: the composition of its surfaces.
-    template <class Window>
-    static const platform::LayerDamage& Layers(const Window& window) {
-        return window.Layers();
+    static const platform::LayerDamage& Layers(const platform::LayeredWindow& window) {
+        return window.layers_;
     }
     // Of an ImageSurface: its layer, with the image behind it.
     template <class Surface>
