@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -142,16 +143,15 @@ class LayerDamage {
 
     // Where two overlapping layers can show something different.
     void DamageDifference(const Layer& a, const Layer& b);
-    // The damage, to be repainted now, and forgotten: it is the last
-    // repaint's from now on.
-    const DamageList& TakeDamage();
+    // What a repaint paints, until it is forgotten once painted.
+    std::span<const Rect> DamagedRects() const { return damage_.Rects(); }
+    void ForgetDamage() { damage_.Clear(); }
 
   private:
     friend struct testsupport::Inspection;
 
     Rect client_;
     DamageList damage_;
-    DamageList painted_;  // by the last repaint that painted something
 };
 
 // The surfaces of one window, bottom to top, and what of the window must be
@@ -188,14 +188,12 @@ class LayerStack final : public LayerDamage {
     }
     bool Empty() const { return layers_.empty(); }
 
-    // Paints the damage and forgets it.
+    // Paints the damage and forgets it. The painter damages nothing.
     void Repaint(Painter<Image>& painter) {
-        if (!Damaged()) {
-            return;
-        }
-        for (const Rect& r : TakeDamage().Rects()) {
+        for (const Rect& r : DamagedRects()) {
             Compose(painter, r);
         }
+        ForgetDamage();
     }
 
   private:

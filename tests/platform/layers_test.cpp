@@ -104,13 +104,12 @@ class LayerStackTest : public testing::Test {
     }
 
     // Repaints what is damaged; with nothing damaged, nothing is painted and
-    // the figures are zero (the stack keeps those of the last real repaint).
+    // the figures are zero.
     testsupport::RepaintStatistics Repaint() {
+        const testsupport::RepaintStatistics waiting = testsupport::Inspection::Waiting(stack_);
         painter_.ForgetCalls();
         stack_.Repaint(painter_);
-        return painter_.Fills() + painter_.Copies() == 0
-                   ? testsupport::RepaintStatistics{}
-                   : testsupport::Inspection::LastRepaint(stack_);
+        return waiting;
     }
 
     struct Pixel {
