@@ -143,7 +143,7 @@ class LayerDamage {
 
     // Where two overlapping layers can show something different.
     void DamageDifference(const Layer& a, const Layer& b);
-    // What a repaint paints, until it is forgotten once painted.
+    // The damage a repaint paints, and forgetting it once painted.
     std::span<const Rect> DamagedRects() const { return damage_.Rects(); }
     void ForgetDamage() { damage_.Clear(); }
 

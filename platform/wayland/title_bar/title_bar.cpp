@@ -5,8 +5,7 @@
 
 namespace platform::wayland {
 
-TitleBar::TitleBar(const Connection& connection, wl_surface* parent, bool viewported,
-                   Clock& clock)
+TitleBar::TitleBar(const Connection& connection, wl_surface* parent, bool viewported, Clock& clock)
     : connection_(connection),
       surface_(wl_compositor_create_surface(connection.Compositor())),
       subsurface_(

@@ -22,9 +22,9 @@ namespace {
 using platform::wayland::FontLibrary;
 using platform::wayland::kScaleUnit;
 using platform::wayland::LayOutWindow;
-using testsupport::wayland::PixelImage;
 using platform::wayland::TitleBarPainter;
 using platform::wayland::WindowState;
+using testsupport::wayland::PixelImage;
 
 constexpr int kWindowWidth = 1920, kWindowHeight = 1080;  // logical pixels
 constexpr int kCaptions = 200;  // distinct frame rates, as a run shows them

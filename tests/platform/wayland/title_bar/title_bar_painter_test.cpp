@@ -29,9 +29,9 @@ using platform::wayland::FontLibrary;
 using platform::wayland::LayOutWindow;
 using platform::wayland::Part;
 using platform::wayland::TitleBarPainter;
-using testsupport::wayland::PixelImage;
 using platform::wayland::WindowState;
 using testsupport::Image;
+using testsupport::wayland::PixelImage;
 namespace decoration = platform::wayland::decoration;
 
 constexpr int kScale1 = 120, kScale2 = 240, kScale150 = 180;  // in 120ths
