@@ -58,7 +58,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
                 scale_.Current()),
       toplevel_(*connection_, surface_.get()),
       input_(*connection_, *this),
-      handling_(connection_->Pointers(), input_),
+      handling_(connection_->Inputs(), input_),
       name_(design.Class),
       restored_(Restored(design)) {
     input_.SetSurfaces(surface_.get(), nullptr, nullptr);
@@ -243,7 +243,8 @@ bool WaylandWindow::PaintBar() {
     }
     bar_->SetLook({.Active = configuration_->Activated,
                    .Maximised = configuration_->Maximised,
-                   .Hovered = input_.Hovered()});
+                   .Hovered = input_.Hovered(),
+                   .Pressed = input_.Pressed()});
     return bar_->Paint();
 }
 
@@ -254,7 +255,7 @@ void WaylandWindow::CaptionChanged(const std::string& text) {
     }
 }
 
-// ---- What the pointer asks ---------------------------------------------------
+// ---- What the pointer and touch ask ------------------------------------------
 
 void WaylandWindow::Move(Seat& seat, std::uint32_t serial) noexcept {
     toplevel_.Move(seat.Proxy.get(), serial);
@@ -288,7 +289,19 @@ bool WaylandWindow::DispatchOne() {
     if (scale_.Update()) {
         relayout_ = true;
     }
+    input_.Expire(std::chrono::steady_clock::now());
     return dispatched > 0;
+}
+
+// Until a finger's long press falls due, if one is held.
+std::chrono::milliseconds WaylandWindow::SleepLimit() const {
+    const auto due = input_.Deadline();
+    if (!due) {
+        return kNoSleepLimit;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds{0});
 }
 
 // libwayland's read protocol: the queue must be empty before the socket is

@@ -99,7 +99,7 @@ class Connection {
     // Whether an output's scale changed since the last call.
     bool TakeScaleChange() { return std::exchange(scaleChanged_, false); }
     void NoteScaleChange() { scaleChanged_ = true; }
-    Seats& Pointers() { return seats_; }
+    Seats& Inputs() { return seats_; }
 
     // Sends every request written so far. When the socket is full it waits
     // for it to drain instead of dropping requests.
