@@ -4,6 +4,7 @@
 // line, its connecting thread harmless as it exits. Built and run under
 // ThreadSanitizer too (the tsan preset), which tells a thread left running
 // into the exit handlers.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -125,7 +126,12 @@ class LateXServer {
                 held.clear();
             }
             std::array<pollfd, 2> fds{pollfd{client, POLLIN, 0}, pollfd{server, POLLIN, 0}};
-            if (poll(fds.data(), fds.size(), static_cast<int>(kPollEvery.count())) < 0) {
+            // Woken at the release, to the millisecond, while answers are held.
+            const auto untilRelease =
+                std::chrono::ceil<milliseconds>(release - steady_clock::now());
+            const milliseconds wait =
+                held.empty() ? kPollEvery : std::clamp(untilRelease, milliseconds(0), kPollEvery);
+            if (poll(fds.data(), fds.size(), static_cast<int>(wait.count())) < 0) {
                 return;
             }
             for (std::size_t i = 0; i < fds.size(); ++i) {
