@@ -50,14 +50,13 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
     : ImageWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes,
                   kTitleWithoutFrames),
       connection_(std::move(connection)),
-      buffers_(*connection_),
+      buffers_(*connection_, clock_),
       settle_(*connection_),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       scale_(*connection_, surface_.get()),
-      composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Viewported(),
-                scale_.Current()),
+      composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Shown()),
       toplevel_(*connection_, surface_.get()),
-      input_(*connection_, *this),
+      input_(*connection_, *this, std::string(design.Class)),
       handling_(connection_->Inputs(), input_),
       name_(design.Class),
       restored_(Restored(design)) {
@@ -132,7 +131,7 @@ void WaylandWindow::LayOut() {
         floating_ = layout_.Geometry.Size();
     }
     if (own && !bar_) {
-        bar_.emplace(*connection_, surface_.get(), scale_.Viewported());
+        bar_.emplace(*connection_, surface_.get(), scale_.Shown(), clock_);
         if (!bar_->MissingFont().empty()) {
             static_cast<void>(std::fprintf(stderr, "%s: %s; it shows no caption\n", name_.c_str(),
                                            bar_->MissingFont().c_str()));
@@ -142,7 +141,7 @@ void WaylandWindow::LayOut() {
         input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());
     }
     if (bar_) {
-        bar_->Place(layout_, scale_.Current(), scale_.Viewported());
+        bar_->Place(layout_, scale_.Shown());
         border_->Place(layout_);
     }
     toplevel_.SetMinimumSize(own ? MinimumSizeWithBar() : Size{});
@@ -227,7 +226,7 @@ void WaylandWindow::Repaint() {
 // is to be laid out again, smaller.
 std::optional<Composer::Result> WaylandWindow::ComposeContent() {
     try {
-        return composer_.Compose(layout_.Content.Size(), scale_.Current(), scale_.Viewported());
+        return composer_.Compose(layout_.Content.Size(), scale_.Shown());
     } catch (const Error&) {
         if (!ShrinkToDesign()) {
             throw;

@@ -104,8 +104,10 @@ std::unique_ptr<Connection> Connection::Open(std::string& problem) {
         return nullptr;
     }
     std::unique_ptr<Connection> connection(new Connection(display, name));
+    // Until the window is shown, a compositor that stops answering is as
+    // good as none, whichever round trip it leaves: each has the deadline.
     connection->RoundtripWithin(kFirstAnswerWithin);  // the globals
-    connection->Roundtrip();                          // the outputs' scales
+    connection->RoundtripWithin(kFirstAnswerWithin);  // the outputs' scales
     if (!connection->compositor_) {
         throw Error("the Wayland compositor at " + name + " lacks wl_compositor version " +
                     std::to_string(kCompositorVersion));
@@ -162,7 +164,7 @@ void Connection::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
     auto* self = static_cast<Connection*>(data);
     const auto gone = std::erase_if(self->outputs_, [&](const auto& o) { return o->Name == name; });
     if (gone > 0) {
-        self->scaleChanged_ = true;
+        ++self->outputGeneration_;
     } else {
         self->seats_.Remove(name);
     }
@@ -189,7 +191,7 @@ void Connection::FollowLogicalSize(Output& output) {
 void Connection::OutputDone(Output& output) {
     if (output.State != output.Pending) {
         output.State = output.Pending;
-        NoteScaleChange();
+        ++outputGeneration_;
     }
 }
 

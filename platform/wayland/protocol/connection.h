@@ -64,9 +64,9 @@ class Connection {
     // Connects to the compositor that WAYLAND_DISPLAY names (or the default
     // socket) and binds its globals. Returns nullptr, with the reason in
     // problem, when nobody listens on the socket; throws ConnectionLost when
-    // the connection breaks or its first round trip goes unanswered for a
-    // few seconds, and Error when the compositor answers but lacks what the
-    // window needs.
+    // the connection breaks or any of its round trips goes unanswered for
+    // kFirstAnswerWithin, and Error when the compositor answers but lacks
+    // what the window needs.
     static std::unique_ptr<Connection> Open(std::string& problem);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -96,9 +96,9 @@ class Connection {
     int LargestScale() const;
     // Takes up what an output's done event ended.
     void OutputDone(Output& output);
-    // Whether an output's scale changed since the last call.
-    bool TakeScaleChange() { return std::exchange(scaleChanged_, false); }
-    void NoteScaleChange() { scaleChanged_ = true; }
+    // Counts the changes of the outputs' scales and of the outputs there
+    // are: a surface that last saw another count looks at its scale again.
+    std::uint64_t OutputGeneration() const { return outputGeneration_; }
     Seats& Inputs() { return seats_; }
 
     // Sends every request written so far. When the socket is full it waits
@@ -147,7 +147,7 @@ class Connection {
     Owned<zxdg_output_manager_v1> xdgOutputs_;
     Seats seats_;
     std::vector<std::unique_ptr<Output>> outputs_;
-    bool scaleChanged_ = false;
+    std::uint64_t outputGeneration_ = 0;
 };
 
 // Settles the connection (Settle) as it goes: declared before the members

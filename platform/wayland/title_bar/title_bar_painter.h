@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "platform/geometry.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/title_bar/caption_font.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
 #include "platform/wayland/title_bar/font_library.h"
