@@ -43,6 +43,7 @@
 #include "platform/wayland/title_bar/resize_border.h"
 #include "platform/wayland/title_bar/title_bar.h"
 #include "platform/wayland/toplevel.h"
+#include "platform/wayland/window_layout.h"
 #include "platform/window_system.h"
 
 namespace testsupport {
@@ -82,14 +83,9 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     void ToggleMaximised() noexcept override;
     void CloseWindow() noexcept override { Close(); }
 
-    // The layout for the newest configure at the current scale, and the
+    // The newest configure laid out at the current scale, and the
     // decorations placed by it.
     void LayOut();
-    DecorationLayout Chosen(bool own, WindowState state) const;
-    DecorationLayout Fitted(const DecorationLayout& layout, bool own, WindowState state) const;
-    // After a buffer could not be made: whether a smaller window can do,
-    // the designed size, which the next layout then keeps to.
-    bool ShrinkToDesign();
 
     // The steps of a repaint: the content composed, the bar painted.
     std::optional<Composer::Result> ComposeContent();
@@ -110,14 +106,10 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     DecorationInput input_;
     PointerHandling handling_;
     FramePacer pacer_;
-    std::string name_;                             // the program's, for what it says on stderr
-    Rect restored_;                                // the designed client size, in logical pixels
-    DecorationLayout layout_;                      // as laid out last, in logical pixels
+    std::string name_;  // the program's, for what it says on stderr
+    WindowLayout layout_;
     std::optional<Configuration> configuration_;   // the newest configure taken
     std::optional<std::uint32_t> unacknowledged_;  // its serial, until the commit that acts on it
-    std::optional<Size> cap_;                      // device pixels the client size keeps within
-    std::optional<Size> floating_;                 // the geometry when last restored, logical
-    bool ownDecorations_ = false;                  // as of the last layout
     bool relayout_ = false;                        // the scale or the cap changed
 };
 

@@ -1,0 +1,140 @@
+// The Wayland window's layout for a sequence of configures, scales and
+// decorations, without a compositor.
+#include "platform/wayland/window_layout.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Rect;
+using platform::Size;
+using platform::wayland::Configuration;
+using platform::wayland::WindowLayout;
+
+constexpr Size kDesigned{932, 742};  // the program's client size at 96 dpi
+constexpr int kWhole = 120;          // scale 1, in 120ths
+
+// One configure as the window lays it out.
+struct Step {
+    Configuration Configure;
+    bool Own = false;  // the program's own decorations
+    int Scale = kWhole;
+};
+
+Configuration Restored(int width = 0, int height = 0) { return {.Width = width, .Height = height}; }
+Configuration Maximised(int width, int height) {
+    return {.Width = width, .Height = height, .Maximised = true};
+}
+
+struct Case {
+    const char* Name;
+    std::vector<Step> Steps;
+    Size Geometry;  // logical, the last step's
+    Rect Content;   // likewise
+    Size Device;    // the content's, in the output's pixels
+};
+
+TEST(WindowLayout, SizeForEachSequenceOfConfigures) {
+    const Case cases[] = {
+        {"designed, undecorated", {{Restored()}}, {932, 742}, {0, 0, 932, 742}, {932, 742}},
+        {"designed, the bar above the content",
+         {{Restored(), true}},
+         {932, 772},
+         {0, 30, 932, 742},
+         {932, 742}},
+        {"designed at scale 2",
+         {{Restored(), false, 240}},
+         {932, 742},
+         {0, 0, 932, 742},
+         {1864, 1484}},
+        {"maximised: the compositor's size, less the bar",
+         {{Maximised(1280, 800), true}},
+         {1280, 800},
+         {0, 30, 1280, 770},
+         {1280, 770}},
+        {"one side configured, the other the window's",
+         {{Restored(600, 0)}},
+         {600, 742},
+         {0, 0, 600, 742},
+         {600, 742}},
+        {"a size the user gave is kept for a configure of none",
+         {{Restored(600, 400)}, {Restored()}},
+         {600, 400},
+         {0, 0, 600, 400},
+         {600, 400}},
+        {"restored from maximised to the size before",
+         {{Restored(600, 400), true}, {Maximised(1280, 800), true}, {Restored(), true}},
+         {600, 400},
+         {0, 30, 600, 370},
+         {600, 370}},
+        {"a change of decorations starts from the design",
+         {{Restored(600, 400)}, {Restored(), true}},
+         {932, 772},
+         {0, 30, 932, 742},
+         {932, 742}},
+        {"at 1.5, halves rounded up",
+         {{Restored(796, 473), false, 180}},
+         {796, 473},
+         {0, 0, 796, 473},
+         {1194, 710}},
+        {"beyond any buffer: the widest the bar allows, as many rows as fit",
+         {{Restored(20000000, 800), true}},
+         {17895697, 60},
+         {0, 30, 17895697, 30},
+         {17895697, 30}},
+        {"a size too small for the bar: all content",
+         {{Restored(100, 20), true}},
+         {100, 20},
+         {0, 0, 100, 20},
+         {100, 20}},
+        {"one pixel, maximised", {{Maximised(1, 1), true}}, {1, 1}, {0, 0, 1, 1}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WindowLayout layout(kDesigned);
+        for (const Step& step : c.Steps) {
+            layout.Configured();
+            layout.LayOut(step.Configure, step.Own, step.Scale);
+        }
+        EXPECT_EQ(layout.Decorations().Geometry.Size(), c.Geometry);
+        EXPECT_EQ(layout.Decorations().Content, c.Content);
+        EXPECT_EQ(layout.Device(), c.Device);
+    }
+}
+
+// A buffer that could not be made: a restored window larger than designed
+// goes back to the design until the next configure; one the compositor
+// holds the size of, or one no larger than designed, cannot shrink.
+TEST(WindowLayout, ShrinksToTheDesignOnlyWhereTheWindowChoosesItsSize) {
+    struct ShrinkCase {
+        const char* Name;
+        Configuration Configure;
+        bool Shrinks;
+        Size Shrunk;  // at scale 2, until the next configure
+    };
+    const ShrinkCase cases[] = {
+        {"restored, larger", Restored(3000, 2000), true, {1864, 1484}},
+        {"restored, wider only", Restored(3000, 700), true, {1864, 1400}},
+        {"restored, designed", Restored(), false, {1864, 1484}},
+        {"maximised", Maximised(3000, 2000), false, {6000, 4000}},
+        {"tiled", {.Width = 3000, .Height = 2000, .Tiled = true}, false, {6000, 4000}},
+        {"fullscreen", {.Width = 3000, .Height = 2000, .Fullscreen = true}, false, {6000, 4000}},
+    };
+    for (const ShrinkCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WindowLayout layout(kDesigned);
+        layout.LayOut(c.Configure, false, 240);
+        const Size before = layout.Device();
+        ASSERT_EQ(layout.ShrinkToDesign(), c.Shrinks);
+        layout.LayOut(c.Configure, false, 240);
+        EXPECT_EQ(layout.Device(), c.Shrunk);
+        layout.Configured();
+        layout.LayOut(c.Configure, false, 240);
+        EXPECT_EQ(layout.Device(), before) << "after the next configure";
+    }
+}
+
+}  // namespace
