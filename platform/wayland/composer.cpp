@@ -31,7 +31,7 @@ void Composer::Copy(const SurfaceImage& from, int fromX, int fromY, const Rect& 
 // A buffer is painted once it has what it missed while the compositor held
 // it. When the compositor holds every buffer, the changes wait for the next
 // repaint. The buffer keeps exact track of what changed; the compositor is
-// told of it on the grid it reads right.
+// told of it as far as its reading of the buffer can reach.
 Composer::Result Composer::Compose(Size logical, int scale, bool viewported) {
     const Rect& client = layers_.Client();
     Buffer* buffer = buffers_.Acquire(client.Size());
@@ -50,7 +50,7 @@ Composer::Result Composer::Compose(Size logical, int scale, bool viewported) {
     }
     damage_.Clear();
     for (const Rect& r : changes_.Rects()) {
-        damage_.Add(viewported ? OnLogicalGrid(r, scale) : r, client);
+        damage_.Add(viewported ? CompositorReach(r, scale, logical) : r, client);
     }
     for (const Rect& r : damage_.Rects()) {
         wl_surface_damage_buffer(surface_, r.X, r.Y, r.W, r.H);

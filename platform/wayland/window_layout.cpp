@@ -31,6 +31,7 @@ void WindowLayout::LayOut(const Configuration& configuration, bool own, int scal
     decorations_ = Fitted(Chosen(configuration, state), state);
     if (state == WindowState::Restored) {
         floating_ = decorations_.Geometry.Size();
+        decorations_ = Whole(decorations_, state);
     }
     device_ = {std::max(1, DevicePixels(decorations_.Content.W, scale)),
                std::max(1, DevicePixels(decorations_.Content.H, scale))};
@@ -72,6 +73,25 @@ DecorationLayout WindowLayout::Fitted(const DecorationLayout& layout, WindowStat
     const int contentH = fitH >= height ? layout.Content.H : logical(fitH);
     const int geometryH = contentH + layout.Content.Y;
     return own_ ? LayOutWindow({contentW, geometryH}, state)
+                : LayOutUndecorated({contentW, contentH});
+}
+
+// A size the window chooses (xdg_toplevel lets a window that is neither
+// maximised, tiled nor fullscreen be smaller than configured) is one whose
+// content the compositor shows pixel for pixel: rounded down to whole
+// device pixels. The size before rounding is the one kept, so that a
+// change of scale rounds afresh and the window does not shrink step by step.
+DecorationLayout WindowLayout::Whole(const DecorationLayout& layout, WindowState state) const {
+    const int step = LogicalStep(scale_);
+    const auto whole = [step](int logical) {
+        return logical < step ? logical : logical / step * step;
+    };
+    const int contentW = whole(layout.Content.W);
+    const int contentH = whole(layout.Content.H);
+    if (contentW == layout.Content.W && contentH == layout.Content.H) {
+        return layout;
+    }
+    return own_ ? LayOutWindow({contentW, contentH + layout.Content.Y}, state)
                 : LayOutUndecorated({contentW, contentH});
 }
 

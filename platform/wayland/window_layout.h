@@ -3,8 +3,9 @@
 // where its bar and content lie in logical pixels, and the content's size
 // in the output's pixels. Without a size from the compositor the window
 // takes its own (the size it had when last restored, at first the designed
-// one); a size whose buffer cannot be had is made smaller. Pure of Wayland,
-// so that it is tested without a compositor.
+// one), with a content whose device size is whole; a size whose buffer
+// cannot be had is made smaller. Pure of Wayland, so that it is tested
+// without a compositor.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,7 @@ class WindowLayout {
   private:
     DecorationLayout Chosen(const Configuration& c, WindowState state) const;
     DecorationLayout Fitted(const DecorationLayout& layout, WindowState state) const;
+    DecorationLayout Whole(const DecorationLayout& layout, WindowState state) const;
 
     Size designed_;                 // the client size, in logical pixels
     Configuration configuration_;   // as laid out last

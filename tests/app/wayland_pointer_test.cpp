@@ -16,6 +16,7 @@
 #include "platform/layers.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
+#include "tests/app/picture.h"
 #include "tests/app/program_run.h"
 #include "tests/app/wayland_run.h"
 #include "tests/support/weston.h"
@@ -31,8 +32,6 @@ using testsupport::Eventually;
 
 // Room to move and resize a restored window of the designed size in.
 constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
-// The top-left of the drawing area's border.
-constexpr platform::Rgb kOuterDark = platform::kBorderOuterDark;
 
 // The drawing area on the screen, which covers the window's content.
 struct Area {
@@ -59,27 +58,13 @@ class ProgramOnWestonWithAPointerTest : public testing::Test {
         MoveTo({0, 0});
     }
 
-    // The drawing area on a screenshot: where its border's outer ring, dark
-    // at the top and left, starts, and how far it runs.
+    // The drawing area on a screenshot.
     std::optional<Area> AreaOnScreen() const {
-        const testsupport::Image shot = weston_.Screenshot();
-        for (int y = 0; y + 1 < shot.Height; ++y) {
-            for (int x = 0; x + 1 < shot.Width; ++x) {
-                if (shot.At(x, y) != kOuterDark || shot.At(x + 1, y) != kOuterDark ||
-                    shot.At(x, y + 1) != kOuterDark) {
-                    continue;
-                }
-                int right = x, bottom = y;
-                while (right < shot.Width && shot.At(right, y) == kOuterDark) {
-                    ++right;
-                }
-                while (bottom < shot.Height && shot.At(x, bottom) == kOuterDark) {
-                    ++bottom;
-                }
-                return Area{x, y, right - x + 1, bottom - y + 1};
-            }
+        const std::optional<apptest::Rectangle> r = apptest::DrawingArea(weston_.Screenshot());
+        if (!r) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return Area{r->Left, r->Top, r->Right - r->Left, r->Bottom - r->Top};
     }
 
     // Waits until the area is as the check wants it; returns it as seen last.
