@@ -49,8 +49,9 @@ void LookFor30Seconds(const KWin& kwin, Process& program, const std::string& whe
     EXPECT_TRUE(program.Running()) << program.Output();
 }
 
-// Maximised, as the program starts, on an output whose device size is not
-// whole (1250 x 800 logical at 1.25): KWin resamples the window.
+// Maximised, as the program starts, on an output whose logical size is not
+// whole in device pixels (1250 x 800 at 1.25 is 1562.5 wide), as the
+// compositor imposes it.
 TEST(ProgramOnKWinTest, LeavesNoSpecksMaximisedAtAQuarterScale) {
     const KWin kwin({.Width = 1250, .Height = 800, .Scale = 1.25});
     Process program({testsupport::ProgramPath()}, kwin.ClientEnvironment());
@@ -81,10 +82,12 @@ class ProgramOnKWinRestoredTest : public testing::TestWithParam<RestoredCase> {}
 // Restored by a script, as a user's window rule would, to sizes whose
 // device size is not whole, at a position that is not whole either: the
 // window takes the whole size below each (a multiple of 4 logical pixels at
-// 1.25 and 1.75), and shows it pixel for pixel.
+// 1.25 and 1.75), and KWin shows it pixel for pixel. The output is whole in
+// device pixels at both scales, as a real screen's mode is: on one of
+// 1250 logical pixels at 1.25 (1562.5) KWin stretches everything on it.
 TEST_P(ProgramOnKWinRestoredTest, EveryOutlineIsWholeAndNoSpeckStays) {
     const RestoredCase& c = GetParam();
-    const KWin kwin({.Width = 1250, .Height = 800, .Scale = c.Scale});
+    const KWin kwin({.Width = 1280, .Height = 800, .Scale = c.Scale});
     Process program({testsupport::ProgramPath()}, kwin.ClientEnvironment());
     ASSERT_TRUE(Eventually([&] { return apptest::DrawingArea(kwin.Screenshot()).has_value(); },
                            apptest::kStartDeadline))
@@ -110,7 +113,8 @@ TEST_P(ProgramOnKWinRestoredTest, EveryOutlineIsWholeAndNoSpeckStays) {
             apptest::kStartDeadline))
             << where << ": the drawing area is "
             << (area ? std::to_string(area->Right - area->Left) + "x" +
-                           std::to_string(area->Bottom - area->Top)
+                           std::to_string(area->Bottom - area->Top) + " at " +
+                           std::to_string(area->Left) + "," + std::to_string(area->Top)
                      : "not on the screen");
         LookFor30Seconds(kwin, program, where);
     }
