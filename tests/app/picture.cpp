@@ -182,7 +182,9 @@ std::optional<Rectangle> DrawingArea(const testsupport::Image& shot) {
     return std::nullopt;
 }
 
-testsupport::Image Part(const testsupport::Image& shot, const Rectangle& r) {
+testsupport::Image Part(const testsupport::Image& shot, const Rectangle& asked) {
+    const Rectangle r{std::max(0, asked.Left), std::max(0, asked.Top),
+                      std::min(shot.Width, asked.Right), std::min(shot.Height, asked.Bottom)};
     testsupport::Image part;
     part.Width = r.Right - r.Left;
     part.Height = r.Bottom - r.Top;

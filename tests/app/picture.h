@@ -61,7 +61,7 @@ std::string MovedBlob(const Ink& a, const Ink& b, int distance);
 // left, where its border's outer ring (dark at the top and left) starts, and
 // how far that ring runs right and down. Nothing when there is none.
 std::optional<Rectangle> DrawingArea(const testsupport::Image& shot);
-// The part of a screenshot inside a rectangle.
+// The part of a screenshot inside a rectangle, as far as the screenshot goes.
 testsupport::Image Part(const testsupport::Image& shot, const Rectangle& r);
 
 // Empty if the outermost two rings of the image are darker at the top and
