@@ -39,11 +39,6 @@ Rect FirstClient(const WindowDesign& design, const Connection& connection) {
     return {0, 0, DevicePixels(designed.W, scale), DevicePixels(designed.H, scale)};
 }
 
-// A rectangle of the window's coordinates in the content surface's.
-Rect OnContent(const Rect& r, const DecorationLayout& layout) {
-    return {r.X - layout.Content.X, r.Y - layout.Content.Y, r.W, r.H};
-}
-
 }  // namespace
 
 WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design)
@@ -53,10 +48,11 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
       buffers_(*connection_),
       settle_(*connection_),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
-      scale_(*connection_, surface_.get()),
+      root_(*connection_, surface_.get()),
+      scale_(*connection_, root_.Surface()),
       composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Viewported(),
                 scale_.Current()),
-      toplevel_(*connection_, surface_.get()),
+      toplevel_(*connection_, root_.Surface()),
       input_(*connection_, *this),
       handling_(connection_->Pointers(), input_),
       name_(design.Class),
@@ -91,6 +87,7 @@ void WaylandWindow::LayOut() {
         bar_->Place(layout, scale_.Current(), scale_.Viewported());
         border_->Place(layout);
     }
+    root_.Place(layout);
     toplevel_.SetMinimumSize(own ? MinimumSizeWithBar() : Size{});
     SetOpaqueRegion(connection_->Compositor(), surface_.get(),
                     {0, 0, layout.Content.W, layout.Content.H});
@@ -143,7 +140,7 @@ void WaylandWindow::Repaint() {
     }
     if (acknowledge) {
         const DecorationLayout& layout = layout_.Decorations();
-        toplevel_.Acknowledge(*unacknowledged_, OnContent(layout.Geometry, layout));
+        toplevel_.Acknowledge(*unacknowledged_, root_.OnRole(layout.Geometry, layout));
         unacknowledged_.reset();
     }
     const bool bar = PaintBar();
@@ -151,8 +148,11 @@ void WaylandWindow::Repaint() {
         if (pacer_.Due()) {
             HandOverCaptionWithFrame();
         }
-        pacer_.AskWith(surface_.get());
-        wl_surface_commit(surface_.get());
+        // The content's state, and its sub-surfaces' (the bar's new place
+        // among them), goes with the root's.
+        root_.CommitContent();
+        pacer_.AskWith(root_.Surface());
+        wl_surface_commit(root_.Surface());
     }
 }
 
@@ -200,9 +200,9 @@ void WaylandWindow::Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) no
 }
 
 void WaylandWindow::ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) noexcept {
-    const Rect& content = layout_.Decorations().Content;
-    toplevel_.ShowMenu(seat.Proxy.get(), serial, static_cast<int>(x) - content.X,
-                       static_cast<int>(y) - content.Y);
+    const Rect at =
+        root_.OnRole({static_cast<int>(x), static_cast<int>(y), 0, 0}, layout_.Decorations());
+    toplevel_.ShowMenu(seat.Proxy.get(), serial, at.X, at.Y);
 }
 
 void WaylandWindow::ToggleMaximised() noexcept {

@@ -47,8 +47,17 @@ std::string Describe(const std::optional<Area>& area) {
            std::to_string(area->X) + "," + std::to_string(area->Y);
 }
 
-class ProgramOnWestonWithAPointerTest : public testing::Test {
+// weston at a whole scale on a private X server of its output's device size.
+class WestonWithAPointer {
   protected:
+    // The output's size in logical pixels.
+    explicit WestonWithAPointer(int scale = 1, int width = kScreenWidth, int height = kScreenHeight)
+        : x_({.Width = width * scale, .Height = height * scale}),
+          weston_({.Width = width,
+                   .Height = height,
+                   .Scale = scale,
+                   .XDisplay = x_.Display().c_str()}) {}
+
     // weston on X moves its pointer by the distance between X's motion
     // events: a first one to the origin takes weston's pointer to the
     // output's corner, where X's then is too, and from then on the two go
@@ -129,9 +138,8 @@ class ProgramOnWestonWithAPointerTest : public testing::Test {
         Fake(XCB_BUTTON_RELEASE, 1);
     }
 
-    testsupport::XServer x_{{.Width = kScreenWidth, .Height = kScreenHeight}};
-    testsupport::Weston weston_{
-        {.Width = kScreenWidth, .Height = kScreenHeight, .XDisplay = x_.Display().c_str()}};
+    testsupport::XServer x_;
+    testsupport::Weston weston_;
     testsupport::ProtocolLog log_{weston_};
     testsupport::XClient client_{x_.Display()};
     std::optional<testsupport::Process> program_;
@@ -153,6 +161,8 @@ class ProgramOnWestonWithAPointerTest : public testing::Test {
             }));
     }
 };
+
+class ProgramOnWestonWithAPointerTest : public testing::Test, protected WestonWithAPointer {};
 
 TEST_F(ProgramOnWestonWithAPointerTest, ClosingTheWindowEndsWithZero) {
     Start();
@@ -293,5 +303,46 @@ TEST_F(ProgramOnWestonWithAPointerTest, MinimisedItCommitsNothingWhileItsFramesG
         << "titles within " << seconds << " s";
     EXPECT_TRUE(program_->Running()) << program_->Output();
 }
+
+// Started maximised and restored by a double click on its bar, the window
+// is placed by weston, which keeps the surface in the role within the
+// output: the surface starts at the bar's top, so the whole bar is on the
+// screen, at every scale, with the caption on it.
+class ProgramOnWestonRestoredTest : public testing::TestWithParam<int>,
+                                    protected WestonWithAPointer {
+  protected:
+    ProgramOnWestonRestoredTest() : WestonWithAPointer(GetParam()) {}
+};
+
+TEST_P(ProgramOnWestonRestoredTest, TheWholeBarIsOnTheScreen) {
+    const int scale = GetParam();
+    Start();
+    const Area maximised{0, kBarHeight * scale, kScreenWidth * scale,
+                         (kScreenHeight - kBarHeight) * scale};
+    MoveAside();
+    ASSERT_EQ(AreaWhen([&](const auto& a) { return a == maximised; }), maximised);
+    const std::pair<int, int> title{3 * kButtonWidth * scale, kBarHeight * scale / 2};
+    Click(title);
+    Click(title);
+    MoveAside();
+    const std::optional<Area> area = AreaWhen([&](const auto& a) {
+        return a && a->Width == kDesigned.first * scale && a->Height == kDesigned.second * scale;
+    });
+    ASSERT_TRUE(area && area->Width == kDesigned.first * scale) << "the area is " << Describe(area);
+    EXPECT_GE(area->Y, kBarHeight * scale) << "the bar is cut off: " << Describe(area);
+    EXPECT_TRUE(Eventually([&] {
+        return apptest::CaptionOnBar(weston_.Screenshot(), area->X, area->Y - kBarHeight * scale,
+                                     kDesigned.first, scale, log_.Titles(),
+                                     {.Active = true, .Maximised = false})
+            .has_value();
+    })) << "the bar above the area at "
+        << Describe(area) << " shows none of the titles";
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnWestonRestoredTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& p) {
+                             return "Scale" + std::to_string(p.param);
+                         });
 
 }  // namespace
