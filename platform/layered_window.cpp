@@ -8,8 +8,9 @@
 
 namespace platform {
 
-LayeredWindow::LayeredWindow(std::size_t captionBytes, CaptionPacer::Duration captionPeriod)
-    : caption_(captionBytes, captionPeriod) {}
+LayeredWindow::LayeredWindow(LayerDamage& layers, std::size_t captionBytes,
+                             CaptionPacer::Duration captionPeriod)
+    : layers_(layers), caption_(captionBytes, captionPeriod) {}
 
 LayeredWindow::~LayeredWindow() { assert(!loop_.HasTimer()); }
 
@@ -54,14 +55,10 @@ std::unique_ptr<Surface> LayeredWindow::CreateSurface(const SurfaceDesign& desig
                             .Visible = true});
 }
 
-std::unique_ptr<Surface> LayeredWindow::CopySurface(const Surface& original) {
-    const Layer* from = LayerOf(original);
-    if (from == nullptr) {
-        throw Error("a surface can only be copied within its window");
-    }
-    return NewSurface(Layer{.Bounds = from->Bounds,
-                            .Background = from->Background,
-                            .Border = from->Border,
+std::unique_ptr<Surface> LayeredWindow::CopyOf(const Layer& original) {
+    return NewSurface(Layer{.Bounds = original.Bounds,
+                            .Background = original.Background,
+                            .Border = original.Border,
                             .Visible = false});
 }
 
@@ -83,13 +80,12 @@ void LayeredWindow::ApplySize() {
     if (!size) {
         return;
     }
-    LayerDamage& layers = Layers();
-    const bool changed = layers.Resize(*size);
+    const bool changed = layers_.Resize(*size);
     if (laidOut_ && !changed) {
         return;
     }
     if (!laidOut_) {
-        layers.Damage(layers.Client());  // nothing of it is shown yet
+        layers_.Damage(layers_.Client());  // nothing of it is shown yet
         laidOut_ = true;
     }
     handler_->Resize();

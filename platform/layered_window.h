@@ -17,6 +17,7 @@
 #include "platform/caption_pacer.h"
 #include "platform/event_loop.h"
 #include "platform/geometry.h"
+#include "platform/layered_surface.h"
 #include "platform/layers.h"
 #include "platform/window_system.h"
 
@@ -38,10 +39,9 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     // also to the same text: the newest text goes to the window system at
     // the pace of the screen (CaptionPacer), never twice in a row.
     void SetCaption(std::string_view text) final;
-    int ClientWidth() const final { return Layers().Client().W; }
-    int ClientHeight() const final { return Layers().Client().H; }
+    int ClientWidth() const final { return layers_.Client().W; }
+    int ClientHeight() const final { return layers_.Client().H; }
     std::unique_ptr<Surface> CreateSurface(const SurfaceDesign& design) final;
-    std::unique_ptr<Surface> CopySurface(const Surface& original) final;
     std::unique_ptr<Timer> CreateTimer(std::chrono::milliseconds interval) final {
         return loop_.CreateTimer(interval);
     }
@@ -49,10 +49,17 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     void Close() final { loop_.Stop(); }
 
   protected:
-    // A caption is kept to captionBytes, cut at a character, and handed to
-    // the window system at most once a captionPeriod (the screen's refresh
-    // period, or longer where frames the window system asks for carry it).
-    LayeredWindow(std::size_t captionBytes, CaptionPacer::Duration captionPeriod);
+    // Composed by layers, the stack of the derived window, which is made
+    // after this and must not be used before. A caption is kept to
+    // captionBytes, cut at a character, and handed to the window system at
+    // most once a captionPeriod (the screen's refresh period, or longer
+    // where frames the window system asks for carry it).
+    LayeredWindow(LayerDamage& layers, std::size_t captionBytes,
+                  CaptionPacer::Duration captionPeriod);
+
+    // A hidden surface on top of the others, laid out and coloured as the
+    // original's layer.
+    std::unique_ptr<Surface> CopyOf(const Layer& original);
 
     // The newest caption, as cut.
     const std::string& Caption() const { return caption_.Newest(); }
@@ -64,11 +71,6 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
   private:
     friend struct testsupport::Inspection;  // the tests' and benchmarks' look inside
 
-    // The window's stack of layers, and the layer of one of its surfaces
-    // (nullptr for a surface of another window).
-    virtual LayerDamage& Layers() = 0;
-    virtual const LayerDamage& Layers() const = 0;
-    virtual const Layer* LayerOf(const Surface& surface) const = 0;
     // The window's density now, in pixels to the logical inch.
     virtual double Dpi() const = 0;
     // The client size to lay out, in pixels, once the window has been shown
@@ -87,6 +89,7 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     void ApplySize() final;
     std::chrono::milliseconds HandOver(bool ending) final;
 
+    LayerDamage& layers_;  // ImageWindow's stack
     EventLoop loop_;
     CaptionPacer caption_;
     EventHandler* handler_ = nullptr;
@@ -96,23 +99,27 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
 // The window with the stack of its kind of image.
 template <LayerImage Image>
 class ImageWindow : public LayeredWindow {
+  public:
+    // Throws Error for a surface of another window.
+    std::unique_ptr<Surface> CopySurface(const Surface& original) final {
+        const auto* surface = dynamic_cast<const ImageSurface<Image>*>(&original);
+        if (surface == nullptr || !surface->In(stack_)) {
+            throw Error("a surface can only be copied within its window");
+        }
+        return CopyOf(surface->Settings());
+    }
+
   protected:
     // client: the size before the window is first shown, in pixels.
     ImageWindow(Rect client, std::size_t captionBytes, CaptionPacer::Duration captionPeriod)
-        : LayeredWindow(captionBytes, captionPeriod), layers_(client) {}
+        : LayeredWindow(stack_, captionBytes, captionPeriod), stack_(client) {}
     // Surfaces refer to the window: they must go first.
-    ~ImageWindow() override { assert(layers_.Empty()); }
+    ~ImageWindow() override { assert(stack_.Empty()); }
 
-    LayerStack<Image>& Stack() { return layers_; }
+    LayerStack<Image>& Stack() { return stack_; }
 
   private:
-    friend struct testsupport::Inspection;
-
-    LayerDamage& Layers() final { return layers_; }
-    const LayerDamage& Layers() const final { return layers_; }
-    const Layer* LayerOf(const Surface& surface) const final { return layers_.Find(surface); }
-
-    LayerStack<Image> layers_;
+    LayerStack<Image> stack_;
 };
 
 }  // namespace platform

@@ -45,16 +45,15 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
     : ImageWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes,
                   kTitleWithoutFrames),
       connection_(std::move(connection)),
-      buffers_(*connection_),
+      buffers_(*connection_, clock_),
       settle_(*connection_),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       root_(*connection_, surface_.get()),
       scale_(*connection_, root_.Surface()),
-      composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Viewported(),
-                scale_.Current()),
+      composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Shown()),
       toplevel_(*connection_, root_.Surface()),
       input_(*connection_, *this),
-      handling_(connection_->Pointers(), input_),
+      handling_(connection_->Inputs(), input_),
       name_(design.Class),
       layout_(Designed(design)) {
     input_.SetSurfaces(surface_.get(), nullptr, nullptr);
@@ -74,7 +73,7 @@ void WaylandWindow::LayOut() {
     layout_.LayOut(*configuration_, own, scale_.Current());
     const DecorationLayout& layout = layout_.Decorations();
     if (own && !bar_) {
-        bar_.emplace(*connection_, surface_.get(), scale_.Viewported());
+        bar_.emplace(*connection_, surface_.get(), scale_.Shown(), clock_);
         if (!bar_->MissingFont().empty()) {
             static_cast<void>(std::fprintf(stderr, "%s: %s; it shows no caption\n", name_.c_str(),
                                            bar_->MissingFont().c_str()));
@@ -84,7 +83,7 @@ void WaylandWindow::LayOut() {
         input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());
     }
     if (bar_) {
-        bar_->Place(layout, scale_.Current(), scale_.Viewported());
+        bar_->Place(layout, scale_.Shown());
         border_->Place(layout);
     }
     root_.Place(layout);
@@ -160,8 +159,7 @@ void WaylandWindow::Repaint() {
 // is to be laid out again, smaller.
 std::optional<Composer::Result> WaylandWindow::ComposeContent() {
     try {
-        return composer_.Compose(layout_.Decorations().Content.Size(), scale_.Current(),
-                                 scale_.Viewported());
+        return composer_.Compose(layout_.Decorations().Content.Size(), scale_.Shown());
     } catch (const Error&) {
         if (!layout_.ShrinkToDesign()) {
             throw;
@@ -178,7 +176,8 @@ bool WaylandWindow::PaintBar() {
     }
     bar_->SetLook({.Active = configuration_->Activated,
                    .Maximised = configuration_->Maximised,
-                   .Hovered = input_.Hovered()});
+                   .Hovered = input_.Hovered(),
+                   .Pressed = input_.Pressed()});
     return bar_->Paint();
 }
 
@@ -189,7 +188,7 @@ void WaylandWindow::CaptionChanged(const std::string& text) {
     }
 }
 
-// ---- What the pointer asks ---------------------------------------------------
+// ---- What the pointer and touch ask ------------------------------------------
 
 void WaylandWindow::Move(Seat& seat, std::uint32_t serial) noexcept {
     toplevel_.Move(seat.Proxy.get(), serial);
@@ -224,7 +223,19 @@ bool WaylandWindow::DispatchOne() {
     if (scale_.Update()) {
         relayout_ = true;
     }
+    input_.Expire(std::chrono::steady_clock::now());
     return dispatched > 0;
+}
+
+// Until a finger's long press falls due, if one is held.
+std::chrono::milliseconds WaylandWindow::SleepLimit() const {
+    const auto due = input_.Deadline();
+    if (!due) {
+        return kNoSleepLimit;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds{0});
 }
 
 // libwayland's read protocol: the queue must be empty before the socket is

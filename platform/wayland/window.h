@@ -16,20 +16,24 @@
 //
 // The libwayland callbacks take note, and the program's handlers run from
 // the loop's steps, so that nothing they throw crosses the C library. The
-// pointer's callbacks act at once instead: a press asks the compositor to
-// move, resize or show the window menu while the button is still held, with
-// the press's serial; a button released minimises, maximises or closes (a
-// close only stops the loop); entering sets the cursor, from the theme
-// loaded as the window was laid out. They send requests and throw nothing
-// (noexcept).
+// pointer's and touch screens' callbacks act at once instead: a press asks
+// the compositor to move, resize or show the window menu while the button
+// or the finger is still down, with the press's serial; a button released
+// minimises, maximises or closes (a close only stops the loop); entering
+// sets the cursor, from the theme loaded as the window was laid out. They
+// send requests and throw nothing (noexcept). A finger's long press falls
+// due on the loop's clock: the connection's sleep ends by then, and the
+// dispatch after it acts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <wayland-client.h>
 
+#include "platform/clock.h"
 #include "platform/geometry.h"
 #include "platform/layered_window.h"
 #include "platform/wayland/buffers/shm_pool.h"
@@ -74,10 +78,11 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     int Fd() const override { return wl_display_get_fd(connection_->Display()); }
     bool DispatchOne() override;
     bool PrepareToSleep() override;
+    std::chrono::milliseconds SleepLimit() const override;
     void Woken(bool readable) override;
     void Flush() override { connection_->Flush(); }
 
-    // What the pointer asks of the window.
+    // What the pointer and touch ask of the window.
     void Move(Seat& seat, std::uint32_t serial) noexcept override;
     void Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) noexcept override;
     void ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) noexcept override;
@@ -93,10 +98,11 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     std::optional<Composer::Result> ComposeContent();
     bool PaintBar();
 
-    // Released in the reverse order: the pointer's handler unhooked first,
-    // the surface's roles and sub-surfaces before the surface, and a round
-    // trip for their requests before the buffers and the connection go.
+    // Destroyed from the bottom up: the seats' handler unhooked before the
+    // input it calls, the roles and sub-surfaces before the surface, then a
+    // round trip (settle_) before the buffers and the connection go.
     std::unique_ptr<Connection> connection_;
+    SteadyClock clock_;  // that the buffers age by
     BufferPool buffers_;
     SettleWhenDone settle_;
     Owned<wl_surface> surface_;  // the content's
@@ -107,7 +113,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     std::optional<TitleBar> bar_;         // once the program draws its own decorations
     std::optional<ResizeBorder> border_;  // likewise
     DecorationInput input_;
-    PointerHandling handling_;
+    SeatHandling handling_;
     FramePacer pacer_;
     std::string name_;  // the program's, for what it says on stderr
     WindowLayout layout_;

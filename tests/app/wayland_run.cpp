@@ -10,11 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/wayland/images/device_scale.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
 #include "platform/wayland/title_bar/font_library.h"
 #include "tests/app/program_run.h"
+#include "tests/support/wayland/pixel_image.h"
 #include "tests/support/x_server.h"
 
 namespace apptest {
@@ -42,7 +43,7 @@ std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left
                           look.Maximised ? WindowState::Maximised : WindowState::Restored),
                       scale * platform::wayland::kScaleUnit);
     painter.SetLook(look);
-    platform::wayland::PixelImage painted;
+    testsupport::wayland::PixelImage painted;
     const platform::Rect bounds = painter.Bounds();
     painted.Resize(bounds.Size(), 0);
     if (left < 0 || top < 0 || left + bounds.W > shot.Width || top + bounds.H > shot.Height) {

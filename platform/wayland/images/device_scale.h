@@ -1,8 +1,9 @@
 // Logical pixels to device pixels at a scale counted in 120ths, as
 // wp_fractional_scale_v1 gives it (a whole scale of 2 is 240), the range of
-// scales the program draws at, and the damage a compositor reads right at a
-// fractional one: pure arithmetic, so that the title bar's pieces can be
-// tested without a compositor.
+// scales the program draws at, the damage a compositor reads right at a
+// fractional one, and the way a surface's buffer is shown at its scale:
+// pure arithmetic, so that the title bar's pieces can be tested without a
+// compositor.
 #pragma once
 
 #include <algorithm>
@@ -119,5 +120,24 @@ constexpr Rect CompositorReach(const Rect& device, int scale, Size logical) {
     const int y = std::max(0, device.Y - step);
     return OnLogicalGrid({x, y, device.Right() + step - x, device.Bottom() + step - y}, scale);
 }
+
+// The scale a surface is drawn at and how its buffer, in device pixels, is
+// shown at the logical size: through a viewport (always where the
+// compositor gives fractional scales, and at a fractional scale worked out
+// from an output's sizes), otherwise with the whole scale as the buffer
+// scale.
+struct DeviceScale {
+    int In120ths = kScaleUnit;
+    bool Viewported = false;
+
+    constexpr int Device(int logical) const { return DevicePixels(logical, In120ths); }
+    // The buffer scale the compositor is told: 1 where a viewport does the work.
+    constexpr int BufferScale() const { return Viewported ? 1 : In120ths / kScaleUnit; }
+    // A rectangle of a buffer shown at the logical size, damaged as far as
+    // the compositor's reading of it reaches.
+    constexpr Rect DamageOf(const Rect& device, Size logical) const {
+        return Viewported ? CompositorReach(device, In120ths, logical) : device;
+    }
+};
 
 }  // namespace platform::wayland

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "platform/geometry.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/title_bar/caption_font.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
 #include "platform/wayland/title_bar/font_library.h"
@@ -26,9 +26,10 @@ namespace platform::wayland {
 
 // How the bar shows the window's state.
 struct BarLook {
-    bool Active = true;      // the window has the keyboard: otherwise dimmed
-    bool Maximised = false;  // the maximise button shows restore
-    Part Hovered = Part::Nothing;
+    bool Active = true;            // the window has the keyboard: otherwise dimmed
+    bool Maximised = false;        // the maximise button shows restore
+    Part Hovered = Part::Nothing;  // under the pointer
+    Part Pressed = Part::Nothing;  // under the finger that pressed it
 };
 
 class TitleBarPainter {

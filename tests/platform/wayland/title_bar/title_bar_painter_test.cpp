@@ -14,6 +14,7 @@
 #include "platform/wayland/images/device_scale.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
 #include "tests/support/image.h"
+#include "tests/support/wayland/pixel_image.h"
 #include "tests/support/wayland/readback.h"
 
 namespace {
@@ -27,10 +28,10 @@ using platform::wayland::Encode;
 using platform::wayland::FontLibrary;
 using platform::wayland::LayOutWindow;
 using platform::wayland::Part;
-using platform::wayland::PixelImage;
 using platform::wayland::TitleBarPainter;
 using platform::wayland::WindowState;
 using testsupport::Image;
+using testsupport::wayland::PixelImage;
 namespace decoration = platform::wayland::decoration;
 
 constexpr int kScale1 = 120, kScale2 = 240, kScale150 = 180;  // in 120ths
@@ -153,6 +154,18 @@ TEST_F(TitleBarPainterTest, ChangesRepaintOnlyWhatTheyConcern) {
          [&](int s) {
              return DeviceRect(layout_.Minimise, s).Union(DeviceRect(layout_.Maximise, s));
          }},
+        {"finger on close",
+         "fps:9",
+         "fps:9",
+         {},
+         {true, false, Part::Nothing, Part::Close},
+         button(layout_.Close)},
+        {"finger lifted from close under the pointer",
+         "fps:9",
+         "fps:9",
+         {true, false, Part::Close, Part::Close},
+         {true, false, Part::Close, Part::Nothing},
+         [](int) { return Rect{}; }},
         {"maximised", "fps:9", "fps:9", {}, {true, true, Part::Nothing}, button(layout_.Maximise)},
         {"deactivated",
          "fps:9",
