@@ -52,7 +52,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
       scale_(*connection_, root_.Surface()),
       composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Shown()),
       toplevel_(*connection_, root_.Surface()),
-      input_(*connection_, *this),
+      input_(*connection_, *this, std::string(design.Class)),
       handling_(connection_->Inputs(), input_),
       name_(design.Class),
       layout_(Designed(design)) {

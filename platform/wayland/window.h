@@ -20,7 +20,7 @@
 // the compositor to move, resize or show the window menu while the button
 // or the finger is still down, with the press's serial; a button released
 // minimises, maximises or closes (a close only stops the loop); entering
-// sets the cursor, from the theme loaded as the window was laid out. They
+// sets the cursor, from the theme loaded as the first pointer enters. They
 // send requests and throw nothing (noexcept). A finger's long press falls
 // due on the loop's clock: the connection's sleep ends by then, and the
 // dispatch after it acts.

@@ -21,9 +21,13 @@
 namespace apptest {
 
 void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& log,
-             std::optional<testsupport::Process>& program) {
-    program.emplace(std::vector<std::string>{testsupport::ProgramPath()},
-                    weston.ClientEnvironment());
+             std::optional<testsupport::Process>& program,
+             const std::map<std::string, std::optional<std::string>>& env) {
+    auto environment = weston.ClientEnvironment();
+    for (const auto& [name, value] : env) {
+        environment[name] = value;
+    }
+    program.emplace(std::vector<std::string>{testsupport::ProgramPath()}, environment);
     ASSERT_TRUE(testsupport::Eventually([&] { return AnyFrameRate(log.Titles()); }, kStartDeadline))
         << program->Output();
 }
