@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/caption_pacer.h"
+#include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/geometry.h"
 #include "platform/layers.h"
@@ -35,9 +36,10 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
 
     int Pixels(int twips) const final;
     // A window manager redraws the title bar on every change of the caption,
-    // also to the same text: the newest text goes to the window system at
-    // the pace of the screen (CaptionPacer), never twice in a row.
-    void SetCaption(std::string_view text) final;
+    // also to the same text: the newest text is kept, and goes to the window
+    // system from the loop at the pace of the screen (CaptionPacer), never
+    // twice in a row.
+    void SetCaption(std::string_view text) final { caption_.Set(text); }
     int ClientWidth() const final { return Layers().Client().W; }
     int ClientHeight() const final { return Layers().Client().H; }
     std::unique_ptr<Surface> CreateSurface(const SurfaceDesign& design) final;
@@ -49,17 +51,18 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     void Close() final { loop_.Stop(); }
 
   protected:
+    using TimePoint = CaptionPacer::TimePoint;
+    using Duration = CaptionPacer::Duration;
+
     // A caption is kept to captionBytes, cut at a character, and handed to
     // the window system at most once a captionPeriod (the screen's refresh
-    // period, or longer where frames the window system asks for carry it).
-    LayeredWindow(std::size_t captionBytes, CaptionPacer::Duration captionPeriod);
+    // period, or longer where frames the window system asks for carry it),
+    // by the times the loop reads from the clock, once a pass.
+    LayeredWindow(std::size_t captionBytes, Duration captionPeriod, Clock& clock);
 
     // The newest caption, as cut.
-    const std::string& Caption() const { return caption_.Newest(); }
-    void SetCaptionPeriod(CaptionPacer::Duration period) { caption_.SetPeriod(period); }
-    // The window system is about to show a frame it asked for: the newest
-    // caption goes with it, if it is not the one handed over last.
-    void HandOverCaptionWithFrame();
+    std::string_view Caption() const { return caption_.Newest(); }
+    void SetCaptionPeriod(Duration period) { caption_.SetPeriod(period); }
 
   private:
     friend struct testsupport::Inspection;  // the tests' and benchmarks' look inside
@@ -80,14 +83,20 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     virtual void Show() = 0;
     // Hands the caption to the window system.
     virtual void ShowCaption(const std::string& text) = 0;
-    // The newest caption changed; it is handed over later, at its pace.
-    virtual void CaptionChanged(const std::string& /*text*/) {}
+    // What the window system does again of its own while it waits for
+    // something (X maps the window again while no window manager shows
+    // it), at the loop's pass at now: done if its moment has come. Returns
+    // how long until the next time; none when nothing waits.
+    virtual std::optional<Duration> Retry(TimePoint /*now*/) { return std::nullopt; }
 
     void Begin() final;
     void ApplySize() final;
-    std::chrono::milliseconds HandOver(bool ending) final;
+    std::chrono::milliseconds HandOver(bool atOnce) final;
+    void HandOverCaption(TimePoint now, bool atOnce);
+    TimePoint Now();
 
     EventLoop loop_;
+    Clock& clock_;
     CaptionPacer caption_;
     EventHandler* handler_ = nullptr;
     bool laidOut_ = false;  // Resize raised once
@@ -98,8 +107,8 @@ template <LayerImage Image>
 class ImageWindow : public LayeredWindow {
   protected:
     // client: the size before the window is first shown, in pixels.
-    ImageWindow(Rect client, std::size_t captionBytes, CaptionPacer::Duration captionPeriod)
-        : LayeredWindow(captionBytes, captionPeriod), layers_(client) {}
+    ImageWindow(Rect client, std::size_t captionBytes, Duration captionPeriod, Clock& clock)
+        : LayeredWindow(captionBytes, captionPeriod, clock), layers_(client) {}
     // Surfaces refer to the window: they must go first.
     ~ImageWindow() override { assert(layers_.Empty()); }
 

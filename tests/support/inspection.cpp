@@ -65,29 +65,4 @@ void RoundTrip(const platform::Window& window) {
     Unknown();
 }
 
-void Inspection::SetCaptionPeriod(platform::LayeredWindow& window,
-                                  std::chrono::nanoseconds period) {
-    window.SetCaptionPeriod(period);
-}
-
-std::chrono::nanoseconds Inspection::CaptionPeriod(const platform::LayeredWindow& window) {
-    return window.caption_.period_;
-}
-
-std::chrono::nanoseconds CaptionPeriod(const platform::Window& window) {
-    const auto* layered = dynamic_cast<const platform::LayeredWindow*>(&window);
-    if (layered == nullptr) {
-        Unknown();
-    }
-    return Inspection::CaptionPeriod(*layered);
-}
-
-void SetCaptionPeriod(platform::Window& window, std::chrono::nanoseconds period) {
-    auto* layered = dynamic_cast<platform::LayeredWindow*>(&window);
-    if (layered == nullptr) {
-        Unknown();
-    }
-    Inspection::SetCaptionPeriod(*layered, period);
-}
-
 }  // namespace testsupport

@@ -40,7 +40,7 @@ class TitleBar {
     // viewport at its logical size where viewported, otherwise with the
     // whole scale as its buffer scale; a layout without a bar hides it.
     void Place(const DecorationLayout& layout, int scale, bool viewported);
-    // Take effect with the next Paint.
+    // Take effect with the next Paint; the same again changes nothing.
     void SetCaption(std::string_view text) { painter_.SetCaption(text); }
     void SetLook(const BarLook& look) { painter_.SetLook(look); }
     const std::string& MissingFont() const { return painter_.MissingFont(); }

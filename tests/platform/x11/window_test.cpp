@@ -72,7 +72,7 @@ TEST_F(WindowTest, DensityComesFromXftDpiWhenSane) {
     };
     for (const Case& c : cases) {
         setResources(c.resources);
-        const auto window = platform::OpenWindow(kTestWindow);
+        const auto window = testsupport::OpenWindow(kTestWindow);
         EXPECT_EQ(window->Pixels(1440), c.pixelsPerInch) << c.resources;
     }
     xcb_delete_property(client.Connection(), client.Root(), XCB_ATOM_RESOURCE_MANAGER);
@@ -234,7 +234,7 @@ TEST(DeepScreen, ColoursFillTheChannels) {
     setenv("DISPLAY", deep.Display().c_str(), 1);
     std::uint32_t white = 0, background = 0;
     {
-        const auto window = platform::OpenWindow(kTestWindow);
+        const auto window = testsupport::OpenWindow(kTestWindow);
         const auto surface = window->CreateSurface(kTestSurface);
         surface->DrawCircle(100, 100, 28, kWhite);
         const auto timer = window->CreateTimer(std::chrono::milliseconds(5));
