@@ -3,7 +3,7 @@
 // connection as a descriptor with hooks to dispatch what arrives and to make
 // ready for sleep. Each pass is one frame, in one order: every event that
 // has arrived, the newest client size, the timer's tick if one fell due, one
-// repaint, what waits for its moment (the caption, a retry), a flush, and
+// repaint, what waits for its moment (the caption, a timeout), a flush, and
 // sleep until the connection or the timer wakes it, or that moment comes.
 //
 // Timing: the timer is a timerfd on CLOCK_MONOTONIC, polled together with
@@ -60,7 +60,7 @@ class FrameSteps {
     // (Wayland's frame callbacks), which the newest caption goes with.
     virtual bool Repaint() = 0;
     // After the repaint: does what waits for its moment (the caption's
-    // hand-over, a window system's retries) if that has come; the caption
+    // hand-over, a window system's timeouts) if that has come; the caption
     // at once (atOnce) with a frame the window system asked for and as the
     // loop ends. Returns how long the loop may sleep before the next such
     // moment, or kNoSleepLimit.

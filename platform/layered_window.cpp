@@ -17,13 +17,13 @@ LayeredWindow::~LayeredWindow() { assert(!loop_.HasTimer()); }
 int LayeredWindow::Pixels(int twips) const { return TwipsToPixels(twips, Dpi()); }
 
 // Sleeps are whole milliseconds: rounded up, so that the loop does not wake
-// just before the caption or a retry is due and find it not due yet.
+// just before the caption or a timeout is due and find it not due yet.
 std::chrono::milliseconds LayeredWindow::HandOver(bool atOnce) {
     const TimePoint now = Now();  // the pass's one reading
     HandOverCaption(now, atOnce);
     std::optional<Duration> wait = caption_.Wait(now);
-    if (const std::optional<Duration> retry = Retry(now)) {
-        wait = std::min(wait.value_or(*retry), *retry);
+    if (const std::optional<Duration> own = Timeouts(now)) {
+        wait = std::min(wait.value_or(*own), *own);
     }
     return wait ? std::chrono::ceil<std::chrono::milliseconds>(*wait) : kNoSleepLimit;
 }

@@ -83,11 +83,12 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     virtual void Show() = 0;
     // Hands the caption to the window system.
     virtual void ShowCaption(const std::string& text) = 0;
-    // What the window system does again of its own while it waits for
-    // something (X maps the window again while no window manager shows
-    // it), at the loop's pass at now: done if its moment has come. Returns
-    // how long until the next time; none when nothing waits.
-    virtual std::optional<Duration> Retry(TimePoint /*now*/) { return std::nullopt; }
+    // The window system's own moments, at the loop's pass at now (X maps
+    // the window again while no window manager shows it; on Wayland a
+    // finger's long press on the bar falls due): what has come due is done,
+    // here or as the loop wakes. Returns how long until the next; none when
+    // nothing waits.
+    virtual std::optional<Duration> Timeouts(TimePoint /*now*/) { return std::nullopt; }
 
     void Begin() final;
     void ApplySize() final;

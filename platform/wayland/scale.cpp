@@ -4,6 +4,7 @@
 #include "platform/wayland/scale.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::wayland {
 
@@ -18,12 +19,15 @@ SurfaceScale::SurfaceScale(Connection& connection, wl_surface* surface) : connec
         wp_fractional_scale_v1_add_listener(fractional_.get(), &kFractionalListener, this);
     }
     current_ = Initial(connection_);
+    seenOutputs_ = connection_.OutputGeneration();
 }
 
 bool SurfaceScale::Update() {
-    if (!connection_.TakeScaleChange()) {
+    const std::uint64_t outputs = connection_.OutputGeneration();
+    if (!std::exchange(heard_, false) && outputs == seenOutputs_) {
         return false;
     }
+    seenOutputs_ = outputs;
     // An output the compositor removed sends no leave: it goes here.
     std::erase_if(entered_, [&](std::uint32_t name) { return !connection_.ScaleOf(name); });
     const int scale = Compute();
@@ -40,7 +44,7 @@ void SurfaceScale::Enter(void* data, wl_surface*, wl_output* output) {
     if (name &&
         std::find(self->entered_.begin(), self->entered_.end(), *name) == self->entered_.end()) {
         self->entered_.push_back(*name);
-        self->connection_.NoteScaleChange();
+        self->heard_ = true;
     }
 }
 
@@ -48,14 +52,14 @@ void SurfaceScale::Leave(void* data, wl_surface*, wl_output* output) {
     auto* self = static_cast<SurfaceScale*>(data);
     if (const auto name = self->connection_.OutputName(output)) {
         std::erase(self->entered_, *name);
-        self->connection_.NoteScaleChange();
+        self->heard_ = true;
     }
 }
 
 void SurfaceScale::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
     auto* self = static_cast<SurfaceScale*>(data);
     self->preferred_ = ClampedScale(scale);
-    self->connection_.NoteScaleChange();
+    self->heard_ = true;
 }
 
 // Pixels of the simulation are pixels of the screen: the scale the

@@ -25,11 +25,14 @@ class SurfaceScale {
     SurfaceScale& operator=(const SurfaceScale&) = delete;
     ~SurfaceScale() = default;
 
-    // Whether the buffer, in the output's pixels, is shown through a viewport
-    // at the logical size: always where the compositor gives fractional
-    // scales, and at a fractional scale worked out from an output's sizes.
-    // Otherwise the buffer goes with a whole buffer scale.
-    bool Viewported() const { return fractional_ != nullptr || current_ % kUnit != 0; }
+    // The scale as of the last Update, and whether the buffer is shown
+    // through a viewport at it: always where the compositor gives
+    // fractional scales, and at a fractional scale worked out from an
+    // output's sizes.
+    DeviceScale Shown() const {
+        return {.In120ths = current_,
+                .Viewported = fractional_ != nullptr || current_ % kUnit != 0};
+    }
     // Device pixels to the logical pixel, in 120ths, as of the last Update.
     int Current() const { return current_; }
     // Logical pixels to the output's, as the protocol rounds them.
@@ -37,7 +40,8 @@ class SurfaceScale {
     // The scale a surface starts at: until the compositor says where the
     // window is, the largest scale of all outputs is the best guess.
     static int Initial(const Connection& connection) { return connection.LargestScale(); }
-    // Takes up what the compositor said since; true when the scale changed.
+    // Takes up what the compositor said of this surface and of the outputs
+    // since the last call; true when the scale changed.
     bool Update();
 
   private:
@@ -50,6 +54,10 @@ class SurfaceScale {
     Owned<wp_fractional_scale_v1> fractional_;
     int preferred_ = 0;  // in 120ths, once the compositor has said
     int current_ = kUnit;
+    // Whether the compositor said something of this surface since the last
+    // Update, and the outputs' generation that Update saw.
+    bool heard_ = false;
+    std::uint64_t seenOutputs_ = 0;
     // The outputs the surface is on, by the names of their globals: a
     // proxy may be gone before the surface hears that it left.
     std::vector<std::uint32_t> entered_;

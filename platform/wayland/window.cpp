@@ -55,11 +55,10 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
       settle_(*connection_),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       scale_(*connection_, surface_.get()),
-      composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Viewported(),
-                scale_.Current()),
+      composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Shown()),
       toplevel_(*connection_, surface_.get()),
       input_(*connection_, *this),
-      handling_(connection_->Pointers(), input_),
+      handling_(connection_->Inputs(), input_),
       name_(design.Class),
       restored_(Restored(design)) {
     input_.SetSurfaces(surface_.get(), nullptr, nullptr);
@@ -133,7 +132,7 @@ void WaylandWindow::LayOut() {
         floating_ = layout_.Geometry.Size();
     }
     if (own && !bar_) {
-        bar_.emplace(*connection_, surface_.get(), scale_.Viewported());
+        bar_.emplace(*connection_, surface_.get(), scale_.Shown());
         if (!bar_->MissingFont().empty()) {
             static_cast<void>(std::fprintf(stderr, "%s: %s; it shows no caption\n", name_.c_str(),
                                            bar_->MissingFont().c_str()));
@@ -142,7 +141,7 @@ void WaylandWindow::LayOut() {
         input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());
     }
     if (bar_) {
-        bar_->Place(layout_, scale_.Current(), scale_.Viewported());
+        bar_->Place(layout_, scale_.Shown());
         border_->Place(layout_);
     }
     toplevel_.SetMinimumSize(own ? MinimumSizeWithBar() : Size{});
@@ -229,7 +228,7 @@ bool WaylandWindow::Repaint() {
 // is to be laid out again, smaller.
 std::optional<Composer::Result> WaylandWindow::ComposeContent() {
     try {
-        return composer_.Compose(layout_.Content.Size(), scale_.Current(), scale_.Viewported());
+        return composer_.Compose(layout_.Content.Size(), scale_.Shown());
     } catch (const Error&) {
         if (!ShrinkToDesign()) {
             throw;
@@ -247,12 +246,13 @@ bool WaylandWindow::PaintBar() {
     }
     bar_->SetLook({.Active = configuration_->Activated,
                    .Maximised = configuration_->Maximised,
-                   .Hovered = input_.Hovered()});
+                   .Hovered = input_.Hovered(),
+                   .Pressed = input_.Pressed()});
     bar_->SetCaption(Caption());
     return bar_->Paint();
 }
 
-// ---- What the pointer asks ---------------------------------------------------
+// ---- What the pointer and touch ask ------------------------------------------
 
 void WaylandWindow::Move(Seat& seat, std::uint32_t serial) noexcept {
     toplevel_.Move(seat.Proxy.get(), serial);
@@ -286,7 +286,18 @@ bool WaylandWindow::DispatchArrived() {
     if (scale_.Update()) {
         relayout_ = true;
     }
+    input_.Expire(std::chrono::steady_clock::now());
     return dispatched > 0;
+}
+
+// Until a finger's long press falls due, if one is held; it is acted on as
+// the loop wakes (DispatchArrived). The touches keep the steady clock.
+std::optional<LayeredWindow::Duration> WaylandWindow::Timeouts(TimePoint /*now*/) {
+    const auto due = input_.Deadline();
+    if (!due) {
+        return std::nullopt;
+    }
+    return std::max(Duration::zero(), *due - std::chrono::steady_clock::now());
 }
 
 // libwayland's read protocol: the queue must be empty before the socket is

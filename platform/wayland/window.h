@@ -15,14 +15,17 @@
 //
 // The libwayland callbacks take note, and the program's handlers run from
 // the loop's steps, so that nothing they throw crosses the C library. The
-// pointer's callbacks act at once instead: a press asks the compositor to
-// move, resize or show the window menu while the button is still held, with
-// the press's serial; a button released minimises, maximises or closes (a
-// close only stops the loop); entering sets the cursor, from the theme
-// loaded as the window was laid out. They send requests and throw nothing
-// (noexcept).
+// pointer's and touch screens' callbacks act at once instead: a press asks
+// the compositor to move, resize or show the window menu while the button
+// or the finger is still down, with the press's serial; a button released
+// minimises, maximises or closes (a close only stops the loop); entering
+// sets the cursor, from the theme loaded as the window was laid out. They
+// send requests and throw nothing (noexcept). A finger's long press falls
+// due on the loop's clock: the connection's sleep ends by then, and the
+// dispatch after it acts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,6 +68,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
     void Show() override { wl_surface_commit(surface_.get()); }
     void ShowCaption(const std::string& text) override { toplevel_.SetTitle(text); }
+    std::optional<Duration> Timeouts(TimePoint now) override;
     bool Repaint() override;
 
     // The connection's part in the loop.
@@ -74,7 +78,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     void Woken(bool readable) override;
     void Flush() override { connection_->Flush(); }
 
-    // What the pointer asks of the window.
+    // What the pointer and touch ask of the window.
     void Move(Seat& seat, std::uint32_t serial) noexcept override;
     void Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) noexcept override;
     void ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) noexcept override;
@@ -95,7 +99,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     std::optional<Composer::Result> ComposeContent();
     bool PaintBar();
 
-    // Released in the reverse order: the pointer's handler unhooked first,
+    // Released in the reverse order: the seats' handler unhooked first,
     // the surface's roles and sub-surfaces before the surface, and a round
     // trip for their requests before the buffers and the connection go.
     std::unique_ptr<Connection> connection_;
@@ -108,7 +112,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     std::optional<TitleBar> bar_;         // once the program draws its own decorations
     std::optional<ResizeBorder> border_;  // likewise
     DecorationInput input_;
-    PointerHandling handling_;
+    SeatHandling handling_;
     FramePacer pacer_;
     std::string name_;                             // the program's, for what it says on stderr
     Rect restored_;                                // the designed client size, in logical pixels

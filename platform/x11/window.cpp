@@ -107,7 +107,7 @@ void X11Window::ShowCaption(const std::string& text) {
 
 // Until the window is first shown, a window manager that missed the map
 // request is asked again, every kMapAgain from the first pass on.
-std::optional<LayeredWindow::Duration> X11Window::Retry(TimePoint now) {
+std::optional<LayeredWindow::Duration> X11Window::Timeouts(TimePoint now) {
     if (mapped_) {
         return std::nullopt;
     }

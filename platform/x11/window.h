@@ -64,7 +64,7 @@ class X11Window final : public ImageWindow<PixmapImage> {
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
     void Show() override { xcb_map_window(connection_->Get(), window_.Get()); }
     void ShowCaption(const std::string& text) override;
-    std::optional<Duration> Retry(TimePoint now) override;
+    std::optional<Duration> Timeouts(TimePoint now) override;
     bool Repaint() override;
 
     // The connection's part in the loop.

@@ -1,8 +1,9 @@
 // Logical pixels to device pixels at a scale counted in 120ths, as
 // wp_fractional_scale_v1 gives it (a whole scale of 2 is 240), the range of
-// scales the program draws at, and the damage a compositor reads right at a
-// fractional one: pure arithmetic, so that the title bar's pieces can be
-// tested without a compositor.
+// scales the program draws at, the damage a compositor reads right at a
+// fractional one, and the way a surface's buffer is shown at its scale:
+// pure arithmetic, so that the title bar's pieces can be tested without a
+// compositor.
 #pragma once
 
 #include <algorithm>
@@ -89,5 +90,23 @@ constexpr Rect OnLogicalGrid(const Rect& device, int scale) {
     const int y = down(device.Y);
     return {x, y, up(device.Right()) - x, up(device.Bottom()) - y};
 }
+
+// The scale a surface is drawn at and how its buffer, in device pixels, is
+// shown at the logical size: through a viewport (always where the
+// compositor gives fractional scales, and at a fractional scale worked out
+// from an output's sizes), otherwise with the whole scale as the buffer
+// scale.
+struct DeviceScale {
+    int In120ths = kScaleUnit;
+    bool Viewported = false;
+
+    constexpr int Device(int logical) const { return DevicePixels(logical, In120ths); }
+    // The buffer scale the compositor is told: 1 where a viewport does the work.
+    constexpr int BufferScale() const { return Viewported ? 1 : In120ths / kScaleUnit; }
+    // A rectangle of the buffer, damaged as the compositor reads it right.
+    constexpr Rect DamageOf(const Rect& device) const {
+        return Viewported ? OnLogicalGrid(device, In120ths) : device;
+    }
+};
 
 }  // namespace platform::wayland

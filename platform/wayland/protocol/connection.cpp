@@ -162,7 +162,7 @@ void Connection::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
     auto* self = static_cast<Connection*>(data);
     const auto gone = std::erase_if(self->outputs_, [&](const auto& o) { return o->Name == name; });
     if (gone > 0) {
-        self->scaleChanged_ = true;
+        ++self->outputGeneration_;
     } else {
         self->seats_.Remove(name);
     }
@@ -189,7 +189,7 @@ void Connection::FollowLogicalSize(Output& output) {
 void Connection::OutputDone(Output& output) {
     if (output.State != output.Pending) {
         output.State = output.Pending;
-        NoteScaleChange();
+        ++outputGeneration_;
     }
 }
 

@@ -96,10 +96,10 @@ class Connection {
     int LargestScale() const;
     // Takes up what an output's done event ended.
     void OutputDone(Output& output);
-    // Whether an output's scale changed since the last call.
-    bool TakeScaleChange() { return std::exchange(scaleChanged_, false); }
-    void NoteScaleChange() { scaleChanged_ = true; }
-    Seats& Pointers() { return seats_; }
+    // Counts the changes of the outputs' scales and of the outputs there
+    // are: a surface that last saw another count looks at its scale again.
+    std::uint64_t OutputGeneration() const { return outputGeneration_; }
+    Seats& Inputs() { return seats_; }
 
     // Sends every request written so far. When the socket is full it waits
     // for it to drain instead of dropping requests.
@@ -147,7 +147,7 @@ class Connection {
     Owned<zxdg_output_manager_v1> xdgOutputs_;
     Seats seats_;
     std::vector<std::unique_ptr<Output>> outputs_;
-    bool scaleChanged_ = false;
+    std::uint64_t outputGeneration_ = 0;
 };
 
 // Settles the connection (Settle) as it goes: declared before the members

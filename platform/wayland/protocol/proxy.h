@@ -57,6 +57,9 @@ inline void DestroyProxy(wl_seat* p) {
 inline void DestroyProxy(wl_pointer* p) {
     ReleaseOrDestroy(p, WL_POINTER_RELEASE_SINCE_VERSION, wl_pointer_release, wl_pointer_destroy);
 }
+inline void DestroyProxy(wl_touch* p) {
+    ReleaseOrDestroy(p, WL_TOUCH_RELEASE_SINCE_VERSION, wl_touch_release, wl_touch_destroy);
+}
 
 struct ProxyDeleter {
     template <class T>

@@ -1,8 +1,8 @@
-// The pointer over the window's parts: cursors, hovering and presses.
+// The seats' devices over the window's parts: cursors, hovering, presses
+// and touches.
 #include "platform/wayland/title_bar/decoration_input.h"
 
 #include <linux/input-event-codes.h>
-#include <utility>
 
 namespace platform::wayland {
 
@@ -18,94 +18,125 @@ void DecorationInput::SetLayout(const DecorationLayout& layout, int cursorScale)
     theme_.Load(cursorScale);
 }
 
-void DecorationInput::PointAt(Seat& seat, double x, double y) {
-    // Where the surface's origin lies in the window's coordinates.
+DecorationInput::SeatInput& DecorationInput::Of(Seat& seat) {
+    return seats_.try_emplace(&seat, *this).first->second;
+}
+
+std::optional<TouchGesture::Point> DecorationInput::OriginOf(const wl_surface* surface) const {
     Rect origin;
-    if (seat.Focus == content_) {
+    if (surface == nullptr) {
+        return std::nullopt;
+    }
+    if (surface == content_) {
         origin = layout_.Content;
-    } else if (seat.Focus != nullptr && seat.Focus == bar_) {
+    } else if (surface == bar_) {
         origin = layout_.Bar;
-    } else if (seat.Focus != nullptr && seat.Focus == border_) {
+    } else if (surface == border_) {
         origin = layout_.Outline;
     } else {
-        hovered_ = Part::Nothing;
+        return std::nullopt;
+    }
+    return TouchGesture::Point{static_cast<double>(origin.X), static_cast<double>(origin.Y)};
+}
+
+// ---- The pointer -------------------------------------------------------------
+
+void DecorationInput::PointAt(Seat& seat, double x, double y) {
+    SeatInput& input = Of(seat);
+    hovering_ = &seat;
+    const std::optional<TouchGesture::Point> origin = OriginOf(seat.Focus);
+    if (!origin) {
+        input.Hovered = Part::Nothing;
         return;
     }
-    x_ = x + origin.X;
-    y_ = y + origin.Y;
-    hovered_ = layout_.At(x_, y_);
-    seat.Cursor.Show(theme_, seat.Pointer.get(), seat.EnterSerial, CursorOf(hovered_),
+    input.X = x + origin->X;
+    input.Y = y + origin->Y;
+    input.Hovered = layout_.At(input.X, input.Y);
+    seat.Cursor.Show(theme_, seat.Pointer.get(), seat.EnterSerial, CursorOf(input.Hovered),
                      cursorScale_);
 }
 
 void DecorationInput::Entered(Seat& seat, double x, double y) noexcept { PointAt(seat, x, y); }
 
-void DecorationInput::Left(Seat&) noexcept {
-    hovered_ = Part::Nothing;
-    pressed_ = Part::Nothing;
+void DecorationInput::Left(Seat& seat) noexcept {
+    SeatInput& input = Of(seat);
+    input.Hovered = Part::Nothing;
+    input.Pointer.Held = Part::Nothing;
 }
 
 void DecorationInput::Moved(Seat& seat, double x, double y) noexcept { PointAt(seat, x, y); }
 
-bool DecorationInput::OnWindow(const wl_surface* surface) const {
-    return surface != nullptr && (surface == content_ || surface == bar_ || surface == border_);
-}
-
 void DecorationInput::Clicked(Seat& seat, std::uint32_t serial, std::uint32_t time,
                               std::uint32_t button, bool pressed) noexcept {
-    if (!OnWindow(seat.Focus)) {
+    if (!OriginOf(seat.Focus)) {
         return;
     }
-    const Part part = layout_.At(x_, y_);
-    if (button == BTN_RIGHT && pressed && part == Part::Title) {
-        actions_.ShowMenu(seat, serial, x_, y_);
+    SeatInput& input = Of(seat);
+    const Part part = layout_.At(input.X, input.Y);
+    if (button == BTN_RIGHT && pressed) {
+        presses_.Menu(seat, serial, input.X, input.Y, part);
     } else if (button == BTN_LEFT && pressed) {
-        Pressed(seat, serial, time, part);
+        presses_.Down(seat, serial, time, part, input.Pointer);
+        presses_.Drag(seat, input.Pointer);  // the title moves at once
     } else if (button == BTN_LEFT) {
-        Released(part);
+        presses_.Release(part, input.Pointer);
     }
 }
 
-void DecorationInput::Pressed(Seat& seat, std::uint32_t serial, std::uint32_t time, Part part) {
-    const bool doubleClick = doubleClick_.Press(part, time);
-    switch (part) {
-        case Part::Title:
-            if (doubleClick) {
-                actions_.ToggleMaximised();
-            } else {
-                actions_.Move(seat, serial);
-            }
-            break;
-        case Part::Minimise:
-        case Part::Maximise:
-        case Part::Close:
-            pressed_ = part;
-            break;
-        default:
-            if (EdgeOf(part) != ResizeEdge::None) {
-                actions_.Resize(seat, serial, EdgeOf(part));
-            }
-            break;
+Part DecorationInput::Hovered() const {
+    const auto hovering = seats_.find(hovering_);
+    return hovering != seats_.end() ? hovering->second.Hovered : Part::Nothing;
+}
+
+// ---- Touch -----------------------------------------------------------------
+
+void DecorationInput::TouchDown(Seat& seat, std::uint32_t serial, std::uint32_t time,
+                                wl_surface* surface, std::int32_t id, double x, double y) noexcept {
+    if (const std::optional<TouchGesture::Point> origin = OriginOf(surface)) {
+        Of(seat).Touch.Down(seat, serial, time, id, *origin, {x, y}, TouchGesture::Clock::now());
     }
 }
 
-void DecorationInput::Released(Part part) {
-    const Part was = std::exchange(pressed_, Part::Nothing);
-    if (part != was) {
-        return;  // let go elsewhere: the press is undone
+void DecorationInput::TouchMotion(Seat& seat, std::int32_t id, double x, double y) noexcept {
+    Of(seat).Touch.Motion(seat, id, {x, y});
+}
+
+void DecorationInput::TouchUp(Seat& seat, std::int32_t id) noexcept { Of(seat).Touch.Up(id); }
+
+void DecorationInput::TouchCancel(Seat& seat) noexcept { Of(seat).Touch.Cancel(); }
+
+Part DecorationInput::Pressed() const {
+    for (const auto& [seat, input] : seats_) {
+        if (const Part pressed = input.Touch.Pressed(); pressed != Part::Nothing) {
+            return pressed;
+        }
     }
-    switch (part) {
-        case Part::Minimise:
-            actions_.Minimise();
-            break;
-        case Part::Maximise:
-            actions_.ToggleMaximised();
-            break;
-        case Part::Close:
-            actions_.CloseWindow();
-            break;
-        default:
-            break;
+    return Part::Nothing;
+}
+
+std::optional<TouchGesture::Clock::time_point> DecorationInput::Deadline() const {
+    std::optional<TouchGesture::Clock::time_point> first;
+    for (const auto& [seat, input] : seats_) {
+        const std::optional<TouchGesture::Clock::time_point> due = input.Touch.Deadline();
+        if (due && (!first || *due < *first)) {
+            first = due;
+        }
+    }
+    return first;
+}
+
+void DecorationInput::Expire(TouchGesture::Clock::time_point now) noexcept {
+    for (auto& [seat, input] : seats_) {
+        input.Touch.Expire(*seat, now);
+    }
+}
+
+// ---- The seats -------------------------------------------------------------
+
+void DecorationInput::SeatGone(Seat& seat) noexcept {
+    seats_.erase(&seat);
+    if (hovering_ == &seat) {
+        hovering_ = nullptr;
     }
 }
 

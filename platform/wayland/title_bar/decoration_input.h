@@ -1,44 +1,36 @@
-// What the pointer does over the window: the cursor it shows over each
-// part, the button it lights, and what a press there asks of the window (to
-// move, resize, show the window menu, minimise, maximise or restore, close).
-// The content surface shows the theme's default pointer, whoever draws the
-// decorations; with the program's own, a press on the title moves the
-// window, a double click toggles maximised, the secondary button opens the
-// compositor's window menu, the buttons act when released over the button
-// they were pressed on, and the band around a restored window resizes it.
+// What the seats' pointers and touch screens do over the window, each
+// seat's devices kept apart. The pointer shows a cursor over each part and
+// lights the button it is over; the content surface shows the theme's
+// default pointer, whoever draws the decorations. With the program's own,
+// a press of the primary button or a finger means what DecorationPresses
+// says; the pointer's press on the title moves the window at once, its
+// secondary button opens the compositor's window menu, and a finger's
+// gestures are TouchGesture's.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <wayland-client.h>
 
 #include "platform/wayland/protocol/connection.h"
 #include "platform/wayland/protocol/cursor.h"
 #include "platform/wayland/protocol/seats.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
-#include "platform/wayland/title_bar/double_click.h"
+#include "platform/wayland/title_bar/decoration_presses.h"
+#include "platform/wayland/title_bar/touch_gesture.h"
 
 namespace platform::wayland {
 
-// What the pointer may ask of the window; positions in the window's
-// coordinates (see decoration_layout.h). Asked from libwayland's callbacks:
-// they throw nothing.
-class WindowActions {
-  public:
-    virtual void Move(Seat& seat, std::uint32_t serial) noexcept = 0;
-    virtual void Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) noexcept = 0;
-    virtual void ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) noexcept = 0;
-    virtual void Minimise() noexcept = 0;
-    virtual void ToggleMaximised() noexcept = 0;
-    virtual void CloseWindow() noexcept = 0;
-
-  protected:
-    ~WindowActions() = default;
-};
-
-class DecorationInput final : public PointerHandler {
+class DecorationInput final : public SeatHandler {
   public:
     DecorationInput(const Connection& connection, WindowActions& actions)
-        : theme_(connection), actions_(actions) {}
+        : theme_(connection), presses_(actions) {}
+    // The seats' gestures point into it.
+    DecorationInput(const DecorationInput&) = delete;
+    DecorationInput& operator=(const DecorationInput&) = delete;
+    ~DecorationInput() = default;
 
     // The window's surfaces, each placed by the layout: the content, and
     // where the program draws its own decorations the bar and the resize
@@ -48,37 +40,54 @@ class DecorationInput final : public PointerHandler {
     // cursors shown over them, whose theme is loaded here for that scale.
     void SetLayout(const DecorationLayout& layout, int cursorScale);
     // The part under the pointer that moved last, for the bar's look.
-    Part Hovered() const { return hovered_; }
+    Part Hovered() const;
+    // A button a finger holds and is on, for the bar's look.
+    Part Pressed() const;
+
+    // When the next long press falls due; the window sleeps no longer, and
+    // calls Expire as it wakes.
+    std::optional<TouchGesture::Clock::time_point> Deadline() const;
+    void Expire(TouchGesture::Clock::time_point now) noexcept;
 
   private:
+    // What is kept of each seat's devices.
+    struct SeatInput {
+        explicit SeatInput(const DecorationInput& input) : Touch(input.layout_, input.presses_) {}
+        double X = 0, Y = 0;  // the pointer's last position, in the window's coordinates
+        Part Hovered = Part::Nothing;
+        Press Pointer;
+        TouchGesture Touch;
+    };
+
     void Entered(Seat& seat, double x, double y) noexcept override;
     void Left(Seat& seat) noexcept override;
     void Moved(Seat& seat, double x, double y) noexcept override;
     void Clicked(Seat& seat, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
                  bool pressed) noexcept override;
+    void TouchDown(Seat& seat, std::uint32_t serial, std::uint32_t time, wl_surface* surface,
+                   std::int32_t id, double x, double y) noexcept override;
+    void TouchMotion(Seat& seat, std::int32_t id, double x, double y) noexcept override;
+    void TouchUp(Seat& seat, std::int32_t id) noexcept override;
+    void TouchCancel(Seat& seat) noexcept override;
+    void SeatGone(Seat& seat) noexcept override;
 
+    SeatInput& Of(Seat& seat);
+    // The corner of the surface in the window's coordinates; none for a
+    // surface that is not the window's.
+    std::optional<TouchGesture::Point> OriginOf(const wl_surface* surface) const;
     // Takes the position on the seat's focused surface as the window's and
     // shows the cursor of the part there.
     void PointAt(Seat& seat, double x, double y);
-    // Whether the surface is one of the window's.
-    bool OnWindow(const wl_surface* surface) const;
-    // The primary button over a part: pressed on the title it moves the
-    // window (twice, it toggles maximised), on the band it resizes; a
-    // button of the bar acts when let go over the button it was pressed on.
-    void Pressed(Seat& seat, std::uint32_t serial, std::uint32_t time, Part part);
-    void Released(Part part);
 
     CursorTheme theme_;
-    WindowActions& actions_;
+    DecorationPresses presses_;
     wl_surface* content_ = nullptr;
     wl_surface* bar_ = nullptr;
     wl_surface* border_ = nullptr;
     DecorationLayout layout_;
     int cursorScale_ = 1;
-    double x_ = 0, y_ = 0;  // the last position, in the window's coordinates
-    Part hovered_ = Part::Nothing;
-    Part pressed_ = Part::Nothing;  // a button of the bar, until released
-    DoubleClick doubleClick_;
+    std::map<Seat*, SeatInput> seats_;
+    Seat* hovering_ = nullptr;  // the seat whose pointer moved last
 };
 
 }  // namespace platform::wayland

@@ -3,6 +3,7 @@
 // (device pixels at scale 1) and scale with the output.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +39,10 @@ inline constexpr int kResizeBorder = 8;
 // than the band is wide, so that corners are as easy to catch as edges.
 inline constexpr int kCornerReach = 20;
 
+// How far a finger on the title may stray and still tap or long-press it;
+// farther, it drags the window. GTK's drag threshold.
+inline constexpr double kTouchSlop = 8;
+
 // ---- Text -----------------------------------------------------------------
 
 // Bytes of UTF-8 of the caption the bar shows; a longer one is cut at the
@@ -50,6 +55,9 @@ inline constexpr std::size_t kMaxCaptionBytes = 255;
 // Two presses on the title this close together toggle maximised: the
 // double-click time GTK and Qt default to.
 inline constexpr std::uint32_t kDoubleClickMilliseconds = 400;
+// A finger held this long on the title without dragging opens the window
+// menu, as a long press stands for the secondary click across GTK.
+inline constexpr std::chrono::milliseconds kLongPress{500};
 
 // ---- Colours ---------------------------------------------------------------
 

@@ -1,5 +1,6 @@
-// Which presses on the title bar make a double click, from the times
-// wl_pointer.button gives them: pure, so that it is tested without a seat.
+// Which presses on the title bar make a double click (or a double tap),
+// from the times wl_pointer.button or wl_touch.down give them: pure, so that
+// it is tested without a seat.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,10 @@ namespace platform::wayland {
 
 class DoubleClick {
   public:
-    // A press of the primary button on the part at the time (milliseconds
-    // on the compositor's clock, which wraps): true when it completes a
-    // double click, the second press on the same part soon after the first.
-    // The press after a double click starts a new one.
+    // A press of the primary button or a finger on the part at the time
+    // (milliseconds on the compositor's clock, which wraps): true when it
+    // completes a double click, the second press on the same part soon
+    // after the first. The press after a double click starts a new one.
     bool Press(Part part, std::uint32_t milliseconds);
 
   private:

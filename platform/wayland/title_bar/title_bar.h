@@ -13,7 +13,8 @@
 #include <string_view>
 #include <wayland-client.h>
 
-#include "platform/damage.h"
+#include "platform/geometry.h"
+#include "platform/wayland/buffers/buffered_surface.h"
 #include "platform/wayland/buffers/shm_pool.h"
 #include "platform/wayland/images/device_scale.h"
 #include "platform/wayland/protocol/connection.h"
@@ -27,19 +28,17 @@ namespace platform::wayland {
 class TitleBar {
   public:
     // Above the parent surface, the window's content; shown from the first
-    // Paint after a Place with a bar. viewported: whether the buffers are
-    // shown through a viewport at first (see Place). Without a font the bar
-    // goes without its caption (MissingFont says why).
-    TitleBar(const Connection& connection, wl_surface* parent, bool viewported);
+    // Paint after a Place with a bar, at first at the scale given here.
+    // Without a font the bar goes without its caption (MissingFont says why).
+    TitleBar(const Connection& connection, wl_surface* parent, DeviceScale first);
     TitleBar(const TitleBar&) = delete;
     TitleBar& operator=(const TitleBar&) = delete;
     ~TitleBar() = default;
 
     wl_surface* Surface() const { return surface_.get(); }
-    // The bar of the layout at the scale (in 120ths), shown through a
-    // viewport at its logical size where viewported, otherwise with the
-    // whole scale as its buffer scale; a layout without a bar hides it.
-    void Place(const DecorationLayout& layout, int scale, bool viewported);
+    // The bar of the layout, shown at its logical size at the scale; a
+    // layout without a bar hides it.
+    void Place(const DecorationLayout& layout, DeviceScale scale);
     // Take effect with the next Paint; the same again changes nothing.
     void SetCaption(std::string_view text) { painter_.SetCaption(text); }
     void SetLook(const BarLook& look) { painter_.SetLook(look); }
@@ -50,20 +49,17 @@ class TitleBar {
     bool Paint();
 
   private:
-    // Released in the reverse order: the buffers, the viewport and the
+    // Released in the reverse order: the viewport, the buffers and the
     // sub-surface before their surface.
     const Connection& connection_;
     Owned<wl_surface> surface_;
     Owned<wl_subsurface> subsurface_;
-    Owned<wp_viewport> viewport_;
     BufferPool buffers_;
+    BufferedSurface buffered_;
     FontLibrary fonts_;
     TitleBarPainter painter_;
-    DamageList changes_;
-    DamageList damage_;  // told to the compositor: changes_ on the logical grid
-    int scale_ = kScaleUnit;
-    bool viewported_ = false;
-    int bufferScale_ = 1;     // the compositor was last told
+    DeviceScale scale_;       // as of the last Place with a bar
+    Size logical_;            // the bar's size, likewise
     bool shown_ = false;      // as of the last Place
     bool committed_ = false;  // the bar's surface shows what Place said
 };

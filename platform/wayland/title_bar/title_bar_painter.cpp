@@ -25,6 +25,11 @@ using decoration::kSymbolStroke;
 
 constexpr std::array kButtons{Part::Minimise, Part::Maximise, Part::Close};
 
+// A button under the pointer, or pressed by a finger, shows lit alike.
+bool Lit(const BarLook& look, Part button) {
+    return look.Hovered == button || look.Pressed == button;
+}
+
 // The caption's font at a size; null, with the reason, when there is none.
 std::unique_ptr<CaptionFont> LoadFont(const FontLibrary& library, int size, std::string& missing) {
     try {
@@ -97,7 +102,7 @@ Rect TitleBarPainter::PaintChanges(const PixelSpan& target) {
     }
     Rect changed;
     for (const Part button : kButtons) {
-        const bool hover = (look_.Hovered == button) != (paintedLook_.Hovered == button);
+        const bool hover = Lit(look_, button) != Lit(paintedLook_, button);
         const bool symbol = button == Part::Maximise && look_.Maximised != paintedLook_.Maximised;
         if (hover || symbol) {
             PaintButton(target, button);
@@ -124,7 +129,7 @@ Rect TitleBarPainter::ButtonRect(Part button) const {
 
 void TitleBarPainter::PaintButton(const PixelSpan& target, Part button) const {
     const Rect rect = ButtonRect(button);
-    const bool hovered = look_.Hovered == button;
+    const bool hovered = Lit(look_, button);
     const bool closing = hovered && button == Part::Close;
     const Rgb background = !hovered ? Background() : closing ? kCloseHover : kButtonHover;
     target.Fill(rect, Encode(background));

@@ -27,9 +27,10 @@ namespace platform::wayland {
 
 // How the bar shows the window's state.
 struct BarLook {
-    bool Active = true;      // the window has the keyboard: otherwise dimmed
-    bool Maximised = false;  // the maximise button shows restore
-    Part Hovered = Part::Nothing;
+    bool Active = true;            // the window has the keyboard: otherwise dimmed
+    bool Maximised = false;        // the maximise button shows restore
+    Part Hovered = Part::Nothing;  // under the pointer
+    Part Pressed = Part::Nothing;  // under the finger that pressed it
 };
 
 class TitleBarPainter {

@@ -7,17 +7,35 @@
 // a buffer, "commit WIDTHxHEIGHT ink N", N the white pixels it read (of the
 // top-left part, where the scene starts).
 //
+// It also touches what no real compositor on the tests' machines can: with
+// --touch it offers two seats with a pointer and a touch screen each (and
+// wp_viewporter, for the resize band), and once the window shows its bar
+// it says "touching" and plays the script, steps parted by ';':
+//   down SEAT ID SURFACE X Y   a finger down on the bar, border or content
+//   motion SEAT ID X Y         it moved, on the surface it went down on
+//   up SEAT ID / cancel SEAT   lifted / every finger taken over
+//   enter SEAT SURFACE X Y     the seat's pointer over a surface
+//   press SEAT / release SEAT  its primary button
+//   caps SEAT none|pointer|touch|pointer+touch   the seat's capabilities
+// Each event is 10 ms after the last on the compositor's clock; a step on a
+// device the client has not taken yet (after caps) waits until it has. It
+// says "down serial N" for each finger down, and "request NAME ARGS" for
+// the window's requests that answer input (move, resize, show_window_menu,
+// set_maximized, unset_maximized, set_minimized), a seat as its number.
+//
 // Usage: hostile_compositor RUNTIME SOCKET [--output-scale N]
-//        [--preferred-scale N] [--configure WxH]
+//        [--preferred-scale N] [--configure WxH] [--touch SCRIPT]
 // --preferred-scale offers wp_fractional_scale_v1 and wp_viewporter too.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <linux/input-event-codes.h>
 #include <memory>
 #include <optional>
 #include <signal.h>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -39,6 +57,7 @@ struct Settings {
     std::int32_t OutputScale = 1;
     std::optional<std::uint32_t> Preferred;
     std::int32_t ConfigureWidth = 0, ConfigureHeight = 0;
+    std::optional<std::string> Touch;  // the script
 };
 
 // Shared memory as the client handed it over.
@@ -72,6 +91,9 @@ struct SurfaceState {
     wl_resource* XdgSurface = nullptr;
     wl_resource* Toplevel = nullptr;
     bool Configured = false;
+    bool Shown = false;  // committed with a buffer
+    bool Sub = false;    // a sub-surface's
+    bool Below = false;  // placed below its parent: the resize band
 };
 
 // Every object's user data: what the requests on it need to know.
@@ -79,12 +101,31 @@ struct ObjectState {
     std::shared_ptr<Pool> PoolPart;
     std::unique_ptr<BufferState> Buffer;
     std::unique_ptr<SurfaceState> Surface;
-    wl_resource* SurfaceOf = nullptr;  // of an xdg_surface
+    wl_resource* SurfaceOf = nullptr;  // of an xdg_surface or a wl_subsurface
+    int Seat = -1;                     // of a wl_seat, wl_pointer or wl_touch
 };
+
+// A seat offered with --touch, and the devices the client took since its
+// capabilities last changed.
+struct SeatState {
+    std::uint32_t Capabilities = WL_SEAT_CAPABILITY_POINTER | WL_SEAT_CAPABILITY_TOUCH;
+    std::vector<wl_resource*> Seats;
+    wl_resource* Pointer = nullptr;
+    wl_resource* Touch = nullptr;
+};
+
+constexpr int kSeats = 2;
+constexpr std::uint32_t kStepMilliseconds = 10;
 
 Settings settings;
 wl_display* display = nullptr;
 std::vector<wl_resource*> outputs;  // of the one client
+std::vector<SeatState> seats;
+std::vector<wl_resource*> surfaces;
+std::vector<std::string> script;  // its steps
+std::size_t nextStep = 0;
+bool touching = false;
+std::uint32_t clock = 0;  // milliseconds
 
 int Dispatch(const void*, void* target, std::uint32_t opcode, const wl_message* message,
              wl_argument* args);
@@ -92,6 +133,13 @@ int Dispatch(const void*, void* target, std::uint32_t opcode, const wl_message* 
 void DestroyObject(wl_resource* resource) {
     auto* state = static_cast<ObjectState*>(wl_resource_get_user_data(resource));
     std::erase(outputs, resource);
+    std::erase(surfaces, resource);
+    if (state->Seat >= 0) {
+        SeatState& seat = seats[static_cast<std::size_t>(state->Seat)];
+        std::erase(seat.Seats, resource);
+        seat.Pointer = seat.Pointer == resource ? nullptr : seat.Pointer;
+        seat.Touch = seat.Touch == resource ? nullptr : seat.Touch;
+    }
     delete state;
 }
 
@@ -156,6 +204,7 @@ void Commit(wl_resource* resource) {
         const BufferState& buffer = *StateOf(surface.Attached).Buffer;
         std::cout << "commit " << buffer.Width << "x" << buffer.Height << " ink " << Ink(buffer)
                   << std::endl;
+        surface.Shown = true;
         wl_buffer_send_release(surface.Attached);
         surface.Attached = nullptr;
     }
@@ -169,6 +218,7 @@ void Commit(wl_resource* resource) {
 void MadeObject(wl_resource* target, wl_resource* made, const wl_argument* args) {
     if (Is(made, wl_surface_interface)) {
         StateOf(made).Surface = std::make_unique<SurfaceState>();
+        surfaces.push_back(made);
         for (wl_resource* output : outputs) {
             if (wl_resource_get_client(output) == wl_resource_get_client(made)) {
                 wl_surface_send_enter(made, output);
@@ -186,12 +236,163 @@ void MadeObject(wl_resource* target, wl_resource* made, const wl_argument* args)
         wl_resource* surface = ResourceOf(args[1].o);
         StateOf(made).SurfaceOf = surface;
         StateOf(surface).Surface->XdgSurface = made;
+    } else if (Is(made, wl_subsurface_interface)) {
+        StateOf(made).SurfaceOf = ResourceOf(args[1].o);
+        StateOf(ResourceOf(args[1].o)).Surface->Sub = true;
+    } else if (Is(made, wl_pointer_interface) || Is(made, wl_touch_interface)) {
+        const int seat = StateOf(target).Seat;
+        StateOf(made).Seat = seat;
+        SeatState& state = seats[static_cast<std::size_t>(seat)];
+        (Is(made, wl_pointer_interface) ? state.Pointer : state.Touch) = made;
     } else if (std::strcmp(wl_resource_get_class(made), "xdg_toplevel") == 0) {
         StateOf(StateOf(target).SurfaceOf).Surface->Toplevel = made;
     } else if (std::strcmp(wl_resource_get_class(made), "wp_fractional_scale_v1") == 0 &&
                settings.Preferred) {
         wl_resource_post_event(made, 0, *settings.Preferred);
     }
+}
+
+// ---- Touching ------------------------------------------------------------
+
+// The window's surface of the script's name: the toplevel's, or the
+// sub-surface of the bar or of the band (placed below the content).
+wl_resource* SurfaceNamed(std::string_view name) {
+    for (wl_resource* resource : surfaces) {
+        const SurfaceState& surface = *StateOf(resource).Surface;
+        const bool named = name == "content"  ? surface.Toplevel != nullptr
+                           : name == "border" ? surface.Sub && surface.Below
+                                              : name == "bar" && surface.Sub && !surface.Below;
+        if (named) {
+            return resource;
+        }
+    }
+    return nullptr;
+}
+
+// The window shows its bar, and every seat's client holds the devices the
+// seat has.
+bool ReadyToTouch() {
+    wl_resource* content = SurfaceNamed("content");
+    wl_resource* bar = SurfaceNamed("bar");
+    if (content == nullptr || bar == nullptr || !StateOf(content).Surface->Shown ||
+        !StateOf(bar).Surface->Shown) {
+        return false;
+    }
+    return std::ranges::all_of(seats, [](const SeatState& seat) {
+        return !seat.Seats.empty() &&
+               ((seat.Capabilities & WL_SEAT_CAPABILITY_POINTER) == 0 || seat.Pointer != nullptr) &&
+               ((seat.Capabilities & WL_SEAT_CAPABILITY_TOUCH) == 0 || seat.Touch != nullptr);
+    });
+}
+
+wl_fixed_t Fixed(std::istream& in) {
+    double value = 0;
+    in >> value;
+    return wl_fixed_from_double(value);
+}
+
+void SetCapabilities(SeatState& seat, const std::string& names) {
+    seat.Capabilities = 0;
+    if (names.find("pointer") != std::string::npos) {
+        seat.Capabilities |= WL_SEAT_CAPABILITY_POINTER;
+    }
+    if (names.find("touch") != std::string::npos) {
+        seat.Capabilities |= WL_SEAT_CAPABILITY_TOUCH;
+    }
+    // The old devices are the client's to release; the steps wait for new.
+    seat.Pointer = nullptr;
+    seat.Touch = nullptr;
+    for (wl_resource* resource : seat.Seats) {
+        wl_seat_send_capabilities(resource, seat.Capabilities);
+    }
+}
+
+// One step; false, and nothing sent, while its device is not taken yet.
+bool Play(const std::string& step) {
+    std::istringstream in(step);
+    std::string verb;
+    std::size_t index = 0;
+    in >> verb >> index;
+    SeatState& seat = seats.at(index);
+    if (verb == "caps") {
+        std::string names;
+        in >> names;
+        SetCapabilities(seat, names);
+        return true;
+    }
+    const bool pointing = verb == "enter" || verb == "press" || verb == "release";
+    wl_resource* device = pointing ? seat.Pointer : seat.Touch;
+    if (device == nullptr) {
+        return false;
+    }
+    clock += kStepMilliseconds;
+    const std::uint32_t serial = wl_display_next_serial(display);
+    std::int32_t id = 0;
+    std::string surface;
+    if (verb == "down") {
+        in >> id >> surface;
+        const wl_fixed_t x = Fixed(in);
+        wl_touch_send_down(device, serial, clock, SurfaceNamed(surface), id, x, Fixed(in));
+        std::cout << "down serial " << serial << std::endl;
+    } else if (verb == "motion") {
+        in >> id;
+        const wl_fixed_t x = Fixed(in);
+        wl_touch_send_motion(device, clock, id, x, Fixed(in));
+    } else if (verb == "up") {
+        in >> id;
+        wl_touch_send_up(device, serial, clock, id);
+    } else if (verb == "cancel") {
+        wl_touch_send_cancel(device);
+        return true;
+    } else if (verb == "enter") {
+        in >> surface;
+        const wl_fixed_t x = Fixed(in);
+        wl_pointer_send_enter(device, serial, SurfaceNamed(surface), x, Fixed(in));
+    } else {
+        wl_pointer_send_button(
+            device, serial, clock, BTN_LEFT,
+            verb == "press" ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+    }
+    (pointing ? wl_pointer_send_frame : wl_touch_send_frame)(device);
+    return true;
+}
+
+// Plays the script as far as it can, from when the window is ready for it.
+void Touch() {
+    if (!touching) {
+        if (script.empty() || !ReadyToTouch()) {
+            return;
+        }
+        touching = true;
+        std::cout << "touching" << std::endl;
+    }
+    while (nextStep < script.size() && Play(script[nextStep])) {
+        ++nextStep;
+    }
+}
+
+// The window's requests that answer input, with their arguments.
+void Report(std::string_view name, const wl_message* message, const wl_argument* args) {
+    static constexpr std::string_view kReported[] = {
+        "move", "resize", "show_window_menu", "set_maximized", "unset_maximized", "set_minimized"};
+    if (std::ranges::find(kReported, name) == std::end(kReported)) {
+        return;
+    }
+    std::cout << "request " << name;
+    int argument = 0;
+    for (const char* s = message->signature; *s != '\0'; ++s) {
+        if (*s == 'o') {
+            std::cout << " seat " << StateOf(ResourceOf(args[argument].o)).Seat;
+        } else if (*s == 'u') {
+            std::cout << " " << args[argument].u;
+        } else if (*s == 'i') {
+            std::cout << " " << args[argument].i;
+        } else {
+            continue;
+        }
+        ++argument;
+    }
+    std::cout << std::endl;
 }
 
 // One dispatcher for every object: each new object is made and listened
@@ -228,7 +429,12 @@ int Dispatch(const void*, void* target, std::uint32_t, const wl_message* message
         Commit(resource);
     } else if (Is(resource, wl_shm_pool_interface) && name == "resize") {
         StateOf(resource).PoolPart->Map(static_cast<std::size_t>(std::max(0, args[0].i)));
+    } else if (Is(resource, wl_subsurface_interface) && name == "place_below") {
+        StateOf(StateOf(resource).SurfaceOf).Surface->Below = true;
+    } else if (std::strcmp(wl_resource_get_class(resource), "xdg_toplevel") == 0) {
+        Report(name, message, args);
     }
+    Touch();
     return 0;
 }
 
@@ -246,6 +452,15 @@ void BindAny(wl_client* client, void* data, std::uint32_t version, std::uint32_t
         wl_output_send_scale(resource, settings.OutputScale);
         wl_output_send_done(resource);
     }
+}
+
+void BindSeat(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    const auto index = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+    wl_resource* resource = Make(client, &wl_seat_interface, static_cast<int>(version), id);
+    StateOf(resource).Seat = index;
+    SeatState& seat = seats[static_cast<std::size_t>(index)];
+    seat.Seats.push_back(resource);
+    wl_seat_send_capabilities(resource, seat.Capabilities);
 }
 
 int Stop(int, void*) {
@@ -271,6 +486,8 @@ int main(int argc, char** argv) {
             const std::string size = value;
             settings.ConfigureWidth = std::stoi(size);
             settings.ConfigureHeight = std::stoi(size.substr(size.find('x') + 1));
+        } else if (option == "--touch") {
+            settings.Touch = value;
         }
     }
     setenv("XDG_RUNTIME_DIR", argv[1], 1);
@@ -294,6 +511,20 @@ int main(int argc, char** argv) {
     if (settings.Preferred) {
         offer(wp_viewporter_interface, 1);
         offer(wp_fractional_scale_manager_v1_interface, 1);
+    }
+    if (settings.Touch) {
+        if (!settings.Preferred) {
+            offer(wp_viewporter_interface, 1);
+        }
+        std::istringstream steps(*settings.Touch);
+        for (std::string step; std::getline(steps, step, ';');) {
+            script.push_back(step);
+        }
+        seats.resize(kSeats);
+        for (int i = 0; i < kSeats; ++i) {
+            wl_global_create(display, &wl_seat_interface, 5,
+                             reinterpret_cast<void*>(static_cast<std::intptr_t>(i)), BindSeat);
+        }
     }
     std::cout << "ready" << std::endl;
     wl_display_run(display);

@@ -153,6 +153,18 @@ TEST_F(TitleBarPainterTest, ChangesRepaintOnlyWhatTheyConcern) {
          [&](int s) {
              return DeviceRect(layout_.Minimise, s).Union(DeviceRect(layout_.Maximise, s));
          }},
+        {"finger on close",
+         "fps:9",
+         "fps:9",
+         {},
+         {true, false, Part::Nothing, Part::Close},
+         button(layout_.Close)},
+        {"finger lifted from close under the pointer",
+         "fps:9",
+         "fps:9",
+         {true, false, Part::Close, Part::Close},
+         {true, false, Part::Close, Part::Nothing},
+         [](int) { return Rect{}; }},
         {"maximised", "fps:9", "fps:9", {}, {true, true, Part::Nothing}, button(layout_.Maximise)},
         {"deactivated",
          "fps:9",
