@@ -16,9 +16,9 @@ int main() {
         const auto window = platform::OpenWindow(display::kForm1Design, clock);
         display::Form1 form(*window, clock, format);
         window->Run(form);
-        return 0;
+        return platform::Ending(0);
     } catch (const std::exception& error) {
         static_cast<void>(std::fprintf(stderr, "gravity: %s\n", error.what()));
-        return 1;
+        return platform::Ending(1);
     }
 }

@@ -69,3 +69,9 @@ if(GRAVITY_SANITIZE)
   target_link_options(gravity_options INTERFACE
     -fsanitize=address,undefined,float-divide-by-zero -fno-sanitize-recover=all)
 endif()
+
+# The one thread the program makes, the X connection's (platform/x11/connection.cpp).
+if(GRAVITY_TSAN)
+  target_compile_options(gravity_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(gravity_options INTERFACE -fsanitize=thread)
+endif()

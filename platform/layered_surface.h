@@ -25,7 +25,6 @@ class ImageSurface final : public Surface {
     template <class... Args>
     ImageSurface(LayerStack<Image>& layers, Layer settings, Args&&... args)
         : layers_(layers), layer_(std::move(settings), std::forward<Args>(args)...) {
-        layer_.Owner = this;
         layer_.Bounds.W = std::max(0, layer_.Bounds.W);
         layer_.Bounds.H = std::max(0, layer_.Bounds.H);
         ResizeImage();
@@ -44,6 +43,10 @@ class ImageSurface final : public Surface {
     void BringToFront() override { layers_.Raise(layer_); }
     int InnerWidth() const override { return layer_.InnerWidth(); }
     int InnerHeight() const override { return layer_.InnerHeight(); }
+
+    // Whether it is a surface of the stack, and how it is laid out and looks.
+    bool In(const LayerStack<Image>& layers) const { return &layers == &layers_; }
+    const Layer& Settings() const { return layer_; }
 
     void DrawCircle(float x, float y, float radius, Rgb colour) override {
         if (!layer_.HasImage()) {
@@ -66,7 +69,7 @@ class ImageSurface final : public Surface {
         if (wanted == layer_.ImageSize) {
             return;
         }
-        if (layer_.Picture.Resize(wanted, layer_.Background)) {
+        if (layer_.Picture.Resize(layer_.ImageSize, wanted)) {
             layer_.ImageResized(wanted);
         }
     }

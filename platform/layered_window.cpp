@@ -9,8 +9,9 @@
 
 namespace platform {
 
-LayeredWindow::LayeredWindow(std::size_t captionBytes, Duration captionPeriod, Clock& clock)
-    : clock_(clock), caption_(captionBytes, captionPeriod) {}
+LayeredWindow::LayeredWindow(LayerDamage& layers, std::size_t captionBytes, Duration captionPeriod,
+                             Clock& clock)
+    : layers_(layers), clock_(clock), caption_(captionBytes, captionPeriod) {}
 
 LayeredWindow::~LayeredWindow() { assert(!loop_.HasTimer()); }
 
@@ -49,14 +50,10 @@ std::unique_ptr<Surface> LayeredWindow::CreateSurface(const SurfaceDesign& desig
                             .Visible = true});
 }
 
-std::unique_ptr<Surface> LayeredWindow::CopySurface(const Surface& original) {
-    const Layer* from = LayerOf(original);
-    if (from == nullptr) {
-        throw Error("a surface can only be copied within its window");
-    }
-    return NewSurface(Layer{.Bounds = from->Bounds,
-                            .Background = from->Background,
-                            .Border = from->Border,
+std::unique_ptr<Surface> LayeredWindow::CopyOf(const Layer& original) {
+    return NewSurface(Layer{.Bounds = original.Bounds,
+                            .Background = original.Background,
+                            .Border = original.Border,
                             .Visible = false});
 }
 
@@ -81,13 +78,12 @@ void LayeredWindow::ApplySize() {
     if (!size) {
         return;
     }
-    LayerDamage& layers = Layers();
-    const bool changed = layers.Resize(*size);
+    const bool changed = layers_.Resize(*size);
     if (laidOut_ && !changed) {
         return;
     }
     if (!laidOut_) {
-        layers.Damage(layers.Client());  // nothing of it is shown yet
+        layers_.Damage(layers_.Client());  // nothing of it is shown yet
         laidOut_ = true;
     }
     handler_->Resize();

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/geometry.h"
+#include "platform/layered_surface.h"
 #include "platform/layers.h"
 #include "platform/window_system.h"
 
@@ -40,10 +41,9 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     // system from the loop at the pace of the screen (CaptionPacer), never
     // twice in a row.
     void SetCaption(std::string_view text) final { caption_.Set(text); }
-    int ClientWidth() const final { return Layers().Client().W; }
-    int ClientHeight() const final { return Layers().Client().H; }
+    int ClientWidth() const final { return layers_.Client().W; }
+    int ClientHeight() const final { return layers_.Client().H; }
     std::unique_ptr<Surface> CreateSurface(const SurfaceDesign& design) final;
-    std::unique_ptr<Surface> CopySurface(const Surface& original) final;
     std::unique_ptr<Timer> CreateTimer(std::chrono::milliseconds interval) final {
         return loop_.CreateTimer(interval);
     }
@@ -54,11 +54,18 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     using TimePoint = CaptionPacer::TimePoint;
     using Duration = CaptionPacer::Duration;
 
-    // A caption is kept to captionBytes, cut at a character, and handed to
-    // the window system at most once a captionPeriod (the screen's refresh
-    // period, or longer where frames the window system asks for carry it),
-    // by the times the loop reads from the clock, once a pass.
-    LayeredWindow(std::size_t captionBytes, Duration captionPeriod, Clock& clock);
+    // Composed by layers, the stack of the derived window, which is made
+    // after this and must not be used before. A caption is kept to
+    // captionBytes, cut at a character, and handed to the window system at
+    // most once a captionPeriod (the screen's refresh period, or longer
+    // where frames the window system asks for carry it), by the times the
+    // loop reads from the clock, once a pass.
+    LayeredWindow(LayerDamage& layers, std::size_t captionBytes, Duration captionPeriod,
+                  Clock& clock);
+
+    // A hidden surface on top of the others, laid out and coloured as the
+    // original's layer.
+    std::unique_ptr<Surface> CopyOf(const Layer& original);
 
     // The newest caption, as cut.
     std::string_view Caption() const { return caption_.Newest(); }
@@ -67,11 +74,6 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
   private:
     friend struct testsupport::Inspection;  // the tests' and benchmarks' look inside
 
-    // The window's stack of layers, and the layer of one of its surfaces
-    // (nullptr for a surface of another window).
-    virtual LayerDamage& Layers() = 0;
-    virtual const LayerDamage& Layers() const = 0;
-    virtual const Layer* LayerOf(const Surface& surface) const = 0;
     // The window's density now, in pixels to the logical inch.
     virtual double Dpi() const = 0;
     // The client size to lay out, in pixels, once the window has been shown
@@ -96,6 +98,7 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     void HandOverCaption(TimePoint now, bool atOnce);
     TimePoint Now();
 
+    LayerDamage& layers_;  // ImageWindow's stack
     EventLoop loop_;
     Clock& clock_;
     CaptionPacer caption_;
@@ -106,23 +109,27 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
 // The window with the stack of its kind of image.
 template <LayerImage Image>
 class ImageWindow : public LayeredWindow {
+  public:
+    // Throws Error for a surface of another window.
+    std::unique_ptr<Surface> CopySurface(const Surface& original) final {
+        const auto* surface = dynamic_cast<const ImageSurface<Image>*>(&original);
+        if (surface == nullptr || !surface->In(stack_)) {
+            throw Error("a surface can only be copied within its window");
+        }
+        return CopyOf(surface->Settings());
+    }
+
   protected:
     // client: the size before the window is first shown, in pixels.
     ImageWindow(Rect client, std::size_t captionBytes, Duration captionPeriod, Clock& clock)
-        : LayeredWindow(captionBytes, captionPeriod, clock), layers_(client) {}
+        : LayeredWindow(stack_, captionBytes, captionPeriod, clock), stack_(client) {}
     // Surfaces refer to the window: they must go first.
-    ~ImageWindow() override { assert(layers_.Empty()); }
+    ~ImageWindow() override { assert(stack_.Empty()); }
 
-    LayerStack<Image>& Stack() { return layers_; }
+    LayerStack<Image>& Stack() { return stack_; }
 
   private:
-    friend struct testsupport::Inspection;
-
-    LayerDamage& Layers() final { return layers_; }
-    const LayerDamage& Layers() const final { return layers_; }
-    const Layer* LayerOf(const Surface& surface) const final { return layers_.Find(surface); }
-
-    LayerStack<Image> layers_;
+    LayerStack<Image> stack_;
 };
 
 }  // namespace platform

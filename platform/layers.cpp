@@ -131,12 +131,4 @@ void LayerDamage::DamageDifference(const Layer& a, const Layer& b) {
     }
 }
 
-// The lists trade places, so that forgetting the damage costs no more than
-// clearing it.
-const DamageList& LayerDamage::TakeDamage() {
-    painted_.Clear();
-    std::swap(painted_, damage_);
-    return painted_;
-}
-
 }  // namespace platform

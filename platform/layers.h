@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -64,18 +65,21 @@ struct Layer {
     Rect OnWindow(const Circle& c) const;
 };
 
-// The image behind a surface, as a window system supplies it:
-//   bool Resize(Size size, Rgb background);
-//     a new size, with the content kept at the same coordinates and any new
-//     part in the background; a side of 0 leaves no image at all. False
-//     when the window system has no room for an image of that size: the
-//     image stays as it was, and so does the size the layer records, so the
-//     composition shows background beyond it; the next resize tries again;
+// The image behind a surface, as a window system supplies it. It is made
+// with the layer's background, after the window system's own arguments, and
+// is all of that colour until drawn on; it starts without a size:
+//   bool Resize(Size from, Size to);
+//     from the size the layer records to a new one, with the content kept
+//     at the same coordinates and any new part in the background; a side of
+//     0 leaves no image at all. False when the window system has no room
+//     for an image of that size: the image stays as it was, and so does the
+//     size the layer records, so the composition shows background beyond
+//     it; the next resize tries again;
 //   void Draw(const Circle& circle, Rgb colour);
 //     a 1-pixel outline in the circle's square, at least partly on the image.
 template <class Image>
 concept LayerImage = requires(Image image, Size size, const Circle& circle, Rgb colour) {
-    { image.Resize(size, colour) } -> std::same_as<bool>;
+    { image.Resize(size, size) } -> std::same_as<bool>;
     image.Draw(circle, colour);
 };
 
@@ -84,10 +88,9 @@ template <LayerImage Image>
 struct ImageLayer : Layer {
     template <class... Args>
     explicit ImageLayer(Layer settings, Args&&... args)
-        : Layer(std::move(settings)), Picture(std::forward<Args>(args)...) {}
+        : Layer(std::move(settings)), Picture(std::forward<Args>(args)..., Background) {}
 
     Image Picture;
-    const Surface* Owner = nullptr;  // the surface it is the layer of
 };
 
 // What a window system does for the composition: fill a rectangle of the
@@ -127,9 +130,9 @@ class LayerDamage {
     void Show(Layer& layer, bool visible);
     void Damage(const Rect& r);
 
-    // A new client size; false when it is the same. The server exposed what
-    // the window gained while the old size still held, and those rectangles
-    // were clipped away: so all of it is damaged.
+    // A new client size; false when it is the same. All of the client is
+    // damaged then: damage taken while the old size held was clipped to it,
+    // so what the window gained may have been reported and cut away.
     bool Resize(Size size);
     const Rect& Client() const { return client_; }
     // Whether something waits for the next repaint.
@@ -140,16 +143,15 @@ class LayerDamage {
 
     // Where two overlapping layers can show something different.
     void DamageDifference(const Layer& a, const Layer& b);
-    // The damage, to be repainted now, and forgotten: it is the last
-    // repaint's from now on.
-    const DamageList& TakeDamage();
+    // The damage a repaint paints, and forgetting it once painted.
+    std::span<const Rect> DamagedRects() const { return damage_.Rects(); }
+    void ForgetDamage() { damage_.Clear(); }
 
   private:
     friend struct testsupport::Inspection;
 
     Rect client_;
     DamageList damage_;
-    DamageList painted_;  // by the last repaint that painted something
 };
 
 // The surfaces of one window, bottom to top, and what of the window must be
@@ -185,21 +187,13 @@ class LayerStack final : public LayerDamage {
         DamageIfSeen(layer, layer.OnWindow(shape));
     }
     bool Empty() const { return layers_.empty(); }
-    // The layer of a surface of this stack; nullptr for any other surface.
-    const ImageLayer<Image>* Find(const Surface& surface) const {
-        const auto at = std::find_if(layers_.begin(), layers_.end(),
-                                     [&](const auto* layer) { return layer->Owner == &surface; });
-        return at == layers_.end() ? nullptr : *at;
-    }
 
-    // Paints the damage and forgets it.
+    // Paints the damage and forgets it. The painter damages nothing.
     void Repaint(Painter<Image>& painter) {
-        if (!Damaged()) {
-            return;
-        }
-        for (const Rect& r : TakeDamage().Rects()) {
+        for (const Rect& r : DamagedRects()) {
             Compose(painter, r);
         }
+        ForgetDamage();
     }
 
   private:

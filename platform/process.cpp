@@ -3,10 +3,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/window_system.h"
 
@@ -23,6 +26,26 @@ void PrepareProcess() {
     }
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+}
+
+namespace {
+
+// Never destroyed: a kept thread's std::thread must not be, while it runs.
+std::vector<std::thread>& Kept() {
+    static auto* kept = new std::vector<std::thread>;
+    return *kept;
+}
+
+}  // namespace
+
+void KeepUntilExit(std::thread thread) { Kept().push_back(std::move(thread)); }
+
+int Ending(int status) {
+    if (!Kept().empty()) {
+        static_cast<void>(std::fflush(nullptr));
+        _exit(status);
+    }
+    return status;
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 // What the process needs of its surroundings before it opens anything: the
 // standard streams open, and the signals that would end it silently where it
-// should say what went wrong.
+// should say what went wrong; and how it ends where a thread could not be.
 #pragma once
+
+#include <thread>
 
 namespace platform {
 
@@ -14,5 +16,20 @@ namespace platform {
 // of killing the program. Call it first, before anything opens a file.
 // Throws Error when /dev/null cannot be opened.
 void PrepareProcess();
+
+// Keeps a thread that is still inside a library call the program gave up
+// on at a deadline and could not end (xcb_connect, still connecting to a
+// full backlog) until the process ends. The thread is neither joined nor
+// detached: the process then ends through Ending, which runs no exit
+// handler while it lives.
+void KeepUntilExit(std::thread thread);
+
+// What main returns, status, once it is done. Where a thread was kept
+// (KeepUntilExit), the process ends here instead: the standard streams
+// flushed, then _exit, which runs neither the exit handlers nor the
+// destructors of libraries and static objects. Those would free what the
+// thread may be using at that moment (libXau frees its file name as the
+// process exits, while xcb_connect may still be reading it).
+int Ending(int status);
 
 }  // namespace platform

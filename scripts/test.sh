@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the optimised build (-O2) and the unoptimised
-# build under AddressSanitizer and UndefinedBehaviorSanitizer; then the tests
-# of the program's behaviour again in an optimised build with clang, whose
-# warnings and code differ from GCC's (the checks of the tools and the
-# package, which do not depend on the compiler, run only once); then the
+# build under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# program and the tests of its X connection's deadline alone under
+# ThreadSanitizer (the one thread the program makes), a small build; then
+# the tests of the program's behaviour again in an optimised build with
+# clang, whose warnings and code differ from GCC's (the checks of the tools
+# and the package, which do not depend on the compiler, run only once); then the
 # packager's build of the last commit, twice, for a reproducible package and
 # the tests that need no display (scripts/check-packager-build.sh).
 # Every phase runs even when one before it failed, so that one run tells all
@@ -39,7 +41,7 @@ phase() {
 
 build_preset() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
 
-for preset in release sanitize clang; do
+for preset in release sanitize tsan clang; do
   if phase "$preset build" build_preset "$preset"; then
     phase "$preset tests" ctest --preset "$preset" -j "$jobs"
   else

@@ -16,9 +16,10 @@ Body MakeBody(double x, double y, double vx, double vy, double radius) {
     return Body{x, y, vx, vy, std::pow(radius * kWeightPerRadius, 3.0), radius};
 }
 
-// The pull of body i on body n has the same size on both axes, so it always
-// points along a diagonal. A strict comparison pushes a body that shares a
-// coordinate with the attracting one in the positive direction of that axis.
+// The attracting body's pull on the pulled one has the same size a on both
+// axes, so it always points along a diagonal. A strict comparison pushes a
+// pulled body that shares a coordinate with the attracting one in the
+// positive direction of that axis.
 void Pull(Body& pulled, const Body& attracting, double a) {
     if (pulled.X > attracting.X) {
         pulled.VX = pulled.VX - a;

@@ -11,7 +11,7 @@
 #include "platform/wayland/buffers/buffered_surface.h"
 #include "platform/wayland/buffers/shm_pool.h"
 #include "platform/wayland/images/device_scale.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/images/surface.h"
 #include "platform/wayland/protocol/connection.h"
 

@@ -51,13 +51,13 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
     : ImageWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes,
                   kTitleWithoutFrames, clock),
       connection_(std::move(connection)),
-      buffers_(*connection_),
+      buffers_(*connection_, clock_),
       settle_(*connection_),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       scale_(*connection_, surface_.get()),
       composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Shown()),
       toplevel_(*connection_, surface_.get()),
-      input_(*connection_, *this),
+      input_(*connection_, *this, std::string(design.Class)),
       handling_(connection_->Inputs(), input_),
       name_(design.Class),
       restored_(Restored(design)) {
@@ -132,7 +132,7 @@ void WaylandWindow::LayOut() {
         floating_ = layout_.Geometry.Size();
     }
     if (own && !bar_) {
-        bar_.emplace(*connection_, surface_.get(), scale_.Shown());
+        bar_.emplace(*connection_, surface_.get(), scale_.Shown(), clock_);
         if (!bar_->MissingFont().empty()) {
             static_cast<void>(std::fprintf(stderr, "%s: %s; it shows no caption\n", name_.c_str(),
                                            bar_->MissingFont().c_str()));

@@ -19,7 +19,7 @@
 // the compositor to move, resize or show the window menu while the button
 // or the finger is still down, with the press's serial; a button released
 // minimises, maximises or closes (a close only stops the loop); entering
-// sets the cursor, from the theme loaded as the window was laid out. They
+// sets the cursor, from the theme loaded as the first pointer enters. They
 // send requests and throw nothing (noexcept). A finger's long press falls
 // due on the loop's clock: the connection's sleep ends by then, and the
 // dispatch after it acts.
@@ -32,6 +32,7 @@
 #include <string>
 #include <wayland-client.h>
 
+#include "platform/clock.h"
 #include "platform/geometry.h"
 #include "platform/layered_window.h"
 #include "platform/wayland/buffers/shm_pool.h"
@@ -99,10 +100,11 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     std::optional<Composer::Result> ComposeContent();
     bool PaintBar();
 
-    // Released in the reverse order: the seats' handler unhooked first,
-    // the surface's roles and sub-surfaces before the surface, and a round
-    // trip for their requests before the buffers and the connection go.
+    // Destroyed from the bottom up: the seats' handler unhooked before the
+    // input it calls, the roles and sub-surfaces before the surface, then a
+    // round trip (settle_) before the buffers and the connection go.
     std::unique_ptr<Connection> connection_;
+    SteadyClock clock_;  // that the buffers age by
     BufferPool buffers_;
     SettleWhenDone settle_;
     Owned<wl_surface> surface_;  // the content's, in the toplevel role

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "platform/x11/handles.h"
@@ -167,37 +168,6 @@ std::uint32_t Colours::Nearest(Rgb colour) const {
         return square(Channel8(c.red) - colour.Red) + square(Channel8(c.green) - colour.Green) +
                square(Channel8(c.blue) - colour.Blue);
     });
-}
-
-std::vector<Rgb> Colours::Decode(std::span<const std::uint32_t> pixels) const {
-    std::vector<Rgb> colours;
-    colours.reserve(pixels.size());
-    if (format_) {
-        for (const std::uint32_t pixel : pixels) {
-            colours.push_back(format_->Decode(pixel));
-        }
-        return colours;
-    }
-    std::vector<std::uint32_t> distinct(pixels.begin(), pixels.end());
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    const Reply<xcb_query_colors_reply_t> reply(xcb_query_colors_reply(
-        connection_,
-        xcb_query_colors(connection_, colormap_, static_cast<std::uint32_t>(distinct.size()),
-                         distinct.data()),
-        nullptr));
-    if (!reply ||
-        xcb_query_colors_colors_length(reply.get()) != static_cast<int>(distinct.size())) {
-        throw Error("could not read the colours of the screen's colormap");
-    }
-    const xcb_rgb_t* rgb = xcb_query_colors_colors(reply.get());
-    for (const std::uint32_t pixel : pixels) {
-        const auto at =
-            std::lower_bound(distinct.begin(), distinct.end(), pixel) - distinct.begin();
-        const xcb_rgb_t& c = rgb[at];
-        colours.push_back({Channel8(c.red), Channel8(c.green), Channel8(c.blue)});
-    }
-    return colours;
 }
 
 }  // namespace platform::x11

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -40,9 +39,6 @@ class Colours {
   private:
     friend struct testsupport::Inspection;
 
-    // The colours of pixels read back from the server; through the colormap
-    // it is asked, once for all of them.
-    std::vector<Rgb> Decode(std::span<const std::uint32_t> pixels) const;
     std::uint32_t Nearest(Rgb colour) const;
 
     xcb_connection_t* connection_;

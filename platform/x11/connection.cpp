@@ -3,18 +3,30 @@
 #include "platform/x11/connection.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <future>
 #include <optional>
+#include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "platform/process.h"
 #include "platform/window_system.h"
 
 namespace platform::x11 {
 namespace {
+
+// How long a connecting thread left at the deadline is given to end once
+// its socket is shut down (it ends in microseconds), and how often the
+// socket is looked for meanwhile.
+constexpr std::chrono::seconds kEndingWithin{1};
+constexpr std::chrono::milliseconds kEndingEvery{10};
 
 const char* ConnectionProblem(int error) {
     switch (error) {
@@ -38,31 +50,82 @@ struct Connected {
     int Screen = 0;
 };
 
+// The descriptors open now. The listing's own is left out: it is closed
+// by the time this returns.
+std::set<int> OpenDescriptors() {
+    std::set<int> open;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        open.insert(static_cast<int>(std::strtol(entry.path().filename().c_str(), nullptr, 10)));
+    }
+    std::erase_if(open, [](int fd) { return fcntl(fd, F_GETFD) < 0; });
+    return open;
+}
+
+// Shuts down every socket opened since: the connecting thread's, as no
+// other thread opens any meanwhile.
+void ShutDownSocketsSince(const std::set<int>& before) {
+    for (const int fd : OpenDescriptors()) {
+        struct stat status {};
+        if (!before.contains(fd) && fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode)) {
+            shutdown(fd, SHUT_RDWR);
+        }
+    }
+}
+
+// After the deadline, the thread is ended: its socket shut down, the call
+// fails at once and returns, and the thread is joined, with the half-made
+// connection closed. A socket still connecting to a full backlog, or a
+// thread still reading the authority file, does not heed that; such a
+// thread is kept until the process ends (KeepUntilExit), which it then
+// does without running the exit handlers that would free what the thread
+// may be using (Ending).
+void EndConnecting(std::thread& connecting, std::future<Connected>& answer,
+                   const std::set<int>& before) {
+    const auto end = std::chrono::steady_clock::now() + kEndingWithin;
+    while (std::chrono::steady_clock::now() < end) {
+        // Again and again: a socket not yet connected cannot be shut down.
+        ShutDownSocketsSince(before);
+        if (answer.wait_for(kEndingEvery) == std::future_status::ready) {
+            connecting.join();
+            xcb_disconnect(answer.get().Connection);
+            return;
+        }
+    }
+    KeepUntilExit(std::move(connecting));
+}
+
 // xcb_connect returns only once the server has answered the connection's
 // setup, and waits for ever on one that never does (stopped, stuck, or
 // something else listening on the display's socket); it offers no deadline,
 // and the connection it makes cannot be handed over half made. So it runs
-// on a thread of its own while the caller waits for it, a while at most.
-// The thread ends with the call; when the server never answers, with the
-// program, which then has no window to open. Where no thread can be had (a
-// process limit) the call is made here, without the deadline.
+// on a thread of its own while the caller waits for it, a while at most,
+// and is joined when it returns in time, or ended (EndConnecting). Its
+// socket is libxcb's own, opened inside the call: opening it here instead,
+// to shut it down at the deadline, would mean reading the authority file
+// and choosing the socket as libxcb and libXau do. Where no thread can be
+// had (a process limit) the call is made here, without the deadline.
 std::optional<Connected> ConnectWithin(const std::string& display, std::chrono::seconds limit) {
     std::promise<Connected> promise;
     std::future<Connected> answer = promise.get_future();
+    const std::set<int> before = OpenDescriptors();
+    std::thread connecting;
     try {
-        std::thread([display, promise = std::move(promise)]() mutable {
+        connecting = std::thread([display, promise = std::move(promise)]() mutable {
             Connected made;
             made.Connection = xcb_connect(display.c_str(), &made.Screen);
             promise.set_value(made);
-        }).detach();
+        });
     } catch (const std::system_error&) {
         Connected made;
         made.Connection = xcb_connect(display.c_str(), &made.Screen);
         return made;
     }
     if (answer.wait_for(limit) != std::future_status::ready) {
+        EndConnecting(connecting, answer, before);
         return std::nullopt;
     }
+    connecting.join();
     return answer.get();
 }
 

@@ -21,7 +21,8 @@ namespace platform::x11 {
 // drawn on through the window's primitives.
 class PixmapImage {
   public:
-    explicit PixmapImage(Primitives& primitives) : primitives_(primitives) {}
+    PixmapImage(Primitives& primitives, Rgb background)
+        : primitives_(primitives), background_(background) {}
     PixmapImage(const PixmapImage&) = delete;
     PixmapImage& operator=(const PixmapImage&) = delete;
     // Some of the circles held back may be for the pixmap about to go.
@@ -29,7 +30,7 @@ class PixmapImage {
 
     // The pixmap is made again, the old one copied into it; false when the
     // server has no room for the new one, and the old one stays.
-    bool Resize(Size size, Rgb background);
+    bool Resize(Size from, Size to);
     void Draw(const Circle& circle, Rgb colour) { primitives_.Arc(pixmap_.Get(), circle, colour); }
 
     // XCB_NONE while the size is 0.
@@ -39,8 +40,8 @@ class PixmapImage {
     friend struct testsupport::Inspection;
 
     Primitives& primitives_;
+    Rgb background_;
     PixmapHandle pixmap_;
-    int width_ = 0, height_ = 0;
 };
 
 using X11Layer = ImageLayer<PixmapImage>;

@@ -80,7 +80,7 @@ X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const W
       window_(NewWindow(*connection_, Stack().Client())),
       primitives_(*connection_, window_.Get(), name_),
       painter_(primitives_, window_.Get()),
-      windowSize_{ClientWidth(), ClientHeight()} {
+      configured_{0, 0, ClientWidth(), ClientHeight()} {
     connection_->VerifyExpected();
     SetProperties(*connection_, window_.Get(), design, {ClientWidth(), ClientHeight()});
     FollowMonitor();
@@ -94,7 +94,7 @@ std::optional<Size> X11Window::ShownClientSize() {
     if (!mapped_) {
         return std::nullopt;
     }
-    return iconic_ ? Size{} : windowSize_;
+    return iconic_ ? Size{} : configured_.Size();
 }
 
 std::unique_ptr<Surface> X11Window::NewSurface(Layer settings) {
@@ -187,13 +187,14 @@ void X11Window::OnConfigure(const xcb_generic_event_t& event) {
     if (configure.window != window_.Get()) {
         return;
     }
-    windowSize_ = {configure.width, configure.height};
+    configured_.W = configure.width;
+    configured_.H = configure.height;
     // Inside a frame, the server's own event says where the window is in the
     // frame; the window manager's (sent, ICCCM 4.1.5) where it is on the root.
     const bool sent = (configure.response_type & 0x80U) != 0;
     if (sent || !reparented_) {
-        left_ = configure.x;
-        top_ = configure.y;
+        configured_.X = configure.x;
+        configured_.Y = configure.y;
         FollowMonitor();
     }
 }
@@ -207,7 +208,8 @@ void X11Window::OnReparent(const xcb_generic_event_t& event) {
 
 // The monitor under the window's centre.
 void X11Window::FollowMonitor() {
-    SetCaptionPeriod(monitors_.PeriodAt(left_ + windowSize_.W / 2, top_ + windowSize_.H / 2));
+    SetCaptionPeriod(
+        monitors_.PeriodAt(configured_.X + configured_.W / 2, configured_.Y + configured_.H / 2));
 }
 
 // Minimising unmaps the window with most window managers (openbox, xfwm4,

@@ -101,8 +101,7 @@ class X11Window final : public ImageWindow<PixmapImage> {
     std::optional<TimePoint> mapAgainAt_;  // until first shown
     bool mapped_ = false;
     bool iconic_ = false;      // minimised: the client area counts as 0 x 0
-    Size windowSize_;          // as last configured
-    int left_ = 0, top_ = 0;   // on the root window, as last known
+    Rect configured_;          // its size as last configured, where on the root as last known
     bool reparented_ = false;  // into a window manager's frame
 };
 

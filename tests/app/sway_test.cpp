@@ -14,10 +14,12 @@
 #include <regex>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <xcb/xtest.h>
 
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
@@ -28,6 +30,7 @@ using apptest::kStartDeadline;
 using testsupport::Eventually;
 using testsupport::Process;
 using testsupport::Sway;
+using testsupport::SwayRect;
 using testsupport::SwayWindow;
 
 class ProgramOnSwayTest : public testing::Test {
@@ -329,5 +332,184 @@ INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnSwayAtAFractionTest, testing::Values(1
                          [](const testing::TestParamInfo<double>& p) {
                              return "Scale" + std::to_string(static_cast<int>(p.param * 100));
                          });
+
+// Cursor themes that loop (the default theme inheriting itself, or
+// XCURSOR_THEME=a where a and b inherit each other), on a sway that runs on
+// a private X server for its pointer, which XTest moves over sway's title
+// bar and the drawing area: the program says so once, leaves the pointer to
+// sway, and runs on at a hundred frames a second.
+struct SwayLoopingThemes {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>>
+        Inherits;                      // a theme in ~/.icons, its Inherits=
+    std::optional<std::string> Theme;  // XCURSOR_THEME
+    const char* Line;
+};
+
+void PrintTo(const SwayLoopingThemes& t, std::ostream* out) { *out << t.Name; }
+
+class ProgramOnSwayWithLoopingCursorThemesTest : public testing::TestWithParam<SwayLoopingThemes> {
+  protected:
+    void TearDown() override {
+        program_.reset();
+        std::filesystem::remove_all(home_);
+    }
+    void MoveTo(int x, int y) const {
+        xcb_test_fake_input(client_.Connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                            client_.Root(), static_cast<std::int16_t>(x),
+                            static_cast<std::int16_t>(y), 0);
+        client_.Sync();
+    }
+
+    static constexpr int kWidth = 1280, kHeight = 800;
+    testsupport::XServer x_{{.Width = kWidth, .Height = kHeight}};
+    Sway sway_{{.Width = kWidth, .Height = kHeight, .XDisplay = x_.Display().c_str()}};
+    testsupport::XClient client_{x_.Display()};
+    std::filesystem::path home_ = std::filesystem::temp_directory_path() /
+                                  ("gravity-test-sway-home-" + std::to_string(getpid()));
+    std::optional<Process> program_;
+};
+
+TEST_P(ProgramOnSwayWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
+    const SwayLoopingThemes& themes = GetParam();
+    for (const auto& [theme, inherits] : themes.Inherits) {
+        std::filesystem::create_directories(home_ / ".icons" / theme);
+        std::ofstream(home_ / ".icons" / theme / "index.theme")
+            << "[Icon Theme]\nInherits=" << inherits << "\n";
+    }
+    auto env = sway_.ClientEnvironment();
+    env["HOME"] = home_.string();
+    env["XCURSOR_THEME"] = themes.Theme;
+    env["XCURSOR_PATH"] = std::nullopt;
+    env["XDG_DATA_HOME"] = std::nullopt;
+    program_.emplace(std::vector<std::string>{testsupport::ProgramPath()}, env);
+    std::optional<SwayWindow> window;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            window = sway_.WindowOf(program_->Pid());
+            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
+        },
+        kStartDeadline))
+        << program_->Output();
+    const SwayRect& r = window->Rect;
+    const int middleX = r.X + r.Width / 2;
+    const int barY = r.Y + window->WindowRect.Y / 2;  // sway's title bar, above the surface
+    const int middleY = r.Y + window->WindowRect.Y + window->WindowRect.Height / 2;
+    // The line comes with the first enter.
+    ASSERT_TRUE(Eventually([&] {
+        MoveTo(middleX, barY);
+        MoveTo(middleX, middleY);
+        return !program_->Output().empty();
+    })) << "nothing said";
+    for (int round = 0; round < 3; ++round) {
+        MoveTo(middleX, barY);
+        MoveTo(middleX + round, middleY);
+    }
+    // A hundred ticks a second, as the caption says: the middle of many
+    // readings of a second or so (one frame's rate jitters with the timer).
+    constexpr std::size_t kReadings = 25;
+    std::vector<double> rates;
+    EXPECT_TRUE(Eventually([&] {
+        const auto now = sway_.WindowOf(program_->Pid());
+        if (now && std::regex_match(now->Title, apptest::FrameRateCaption())) {
+            rates.push_back(apptest::CaptionRate(now->Title));
+        }
+        return rates.size() >= kReadings;
+    })) << "no frame rate in the title";
+    std::sort(rates.begin(), rates.end());
+    EXPECT_NEAR(rates[rates.size() / 2], 100, 10);
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+    EXPECT_EQ(program_->Output(), themes.Line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, ProgramOnSwayWithLoopingCursorThemesTest,
+    testing::Values(
+        SwayLoopingThemes{"DefaultInheritsItself",
+                          {{"default", "default"}},
+                          std::nullopt,
+                          "gravity: the cursor theme default inherits itself (default > "
+                          "default); the pointer keeps the compositor's cursor\n"},
+        SwayLoopingThemes{"TwoInheritEachOther",
+                          {{"a", "b"}, {"b", "a"}},
+                          "a",
+                          "gravity: the cursor theme a inherits itself (a > b > a); the "
+                          "pointer keeps the compositor's cursor\n"}),
+    [](const testing::TestParamInfo<SwayLoopingThemes>& p) { return std::string(p.param.Name); });
+
+// The logical width of the cursor the program last set, as its own protocol
+// log (WAYLAND_DEBUG) shows it: the width of the buffer attached to the
+// cursor's surface over its buffer scale, or the viewport's destination.
+std::optional<int> CursorWidth(const std::string& log) {
+    static const std::regex kSetCursor(R"(wl_pointer@\d+\.set_cursor\(\d+, wl_surface@(\d+),)");
+    std::string surface;
+    for (auto i = std::sregex_iterator(log.begin(), log.end(), kSetCursor);
+         i != std::sregex_iterator(); ++i) {
+        surface = (*i)[1];
+    }
+    if (surface.empty()) {
+        return std::nullopt;
+    }
+    const std::regex scale("wl_surface@" + surface + R"(\.set_buffer_scale\((\d+)\))");
+    const std::regex viewport(R"(get_viewport\(new id wp_viewport@(\d+), wl_surface@)" + surface +
+                              R"(\))");
+    const std::regex attach("wl_surface@" + surface + R"(\.attach\(wl_buffer@(\d+),)");
+    const auto last = [&](const std::regex& pattern, std::size_t group) {
+        std::string found;
+        for (auto i = std::sregex_iterator(log.begin(), log.end(), pattern);
+             i != std::sregex_iterator(); ++i) {
+            found = (*i)[group];
+        }
+        return found;
+    };
+    const std::string viewportId = last(viewport, 1);
+    if (!viewportId.empty()) {
+        const std::string destination =
+            last(std::regex("wp_viewport@" + viewportId + R"(\.set_destination\((-?\d+),)"), 1);
+        if (!destination.empty() && std::stoi(destination) > 0) {
+            return std::stoi(destination);
+        }
+    }
+    const std::string buffer = last(attach, 1);
+    const std::string width =
+        last(std::regex(R"(create_buffer\(new id wl_buffer@)" + buffer + R"(, \d+, (\d+),)"), 1);
+    const std::string factor = last(scale, 1);
+    if (width.empty()) {
+        return std::nullopt;
+    }
+    return std::stoi(width) / (factor.empty() ? 1 : std::stoi(factor));
+}
+
+// At 1.5, where sway gives the scale through xdg-output: the cursor over
+// the drawing area is the cursor size, 24 logical pixels.
+TEST(ProgramCursorOnSwayTest, IsTheCursorSizeAtAFraction) {
+    constexpr int kWidth = 1200, kHeight = 900;
+    const testsupport::XServer x({.Width = kWidth, .Height = kHeight});
+    const Sway sway(
+        {.Width = kWidth, .Height = kHeight, .Scale = 1.5, .XDisplay = x.Display().c_str()});
+    const testsupport::XClient client(x.Display());
+    auto env = sway.ClientEnvironment();
+    env["WAYLAND_DEBUG"] = "1";
+    env["XCURSOR_SIZE"] = std::nullopt;
+    Process program({testsupport::ProgramPath()}, env);
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const auto window = sway.WindowOf(program.Pid());
+            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
+        },
+        kStartDeadline))
+        << "no frames";
+    std::optional<int> width;
+    EXPECT_TRUE(Eventually([&] {
+        for (const auto& [px, py] : {std::pair{10, 10}, std::pair{kWidth / 2, kHeight / 2}}) {
+            xcb_test_fake_input(client.Connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                                client.Root(), static_cast<std::int16_t>(px),
+                                static_cast<std::int16_t>(py), 0);
+            client.Sync();
+        }
+        return (width = CursorWidth(program.Output())).has_value();
+    })) << "no cursor set";
+    EXPECT_EQ(width, 24);
+}
 
 }  // namespace

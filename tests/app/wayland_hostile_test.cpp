@@ -2,8 +2,11 @@
 // the tests' own: output scales of 0, 16, 1000 and 2^31 - 1, fractional
 // scales of 1/120 and 2^32 - 1 (in 120ths), and a configure far larger than
 // any buffer. The program keeps to the scales of real screens and to what
-// wl_shm takes, and keeps running and drawing.
+// wl_shm takes, and keeps running and drawing. And a compositor that
+// answers the first round trip and then nothing, which counts as none.
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <stdexcept>
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/window_system.h"
 #include "tests/app/program_run.h"
 
 namespace {
@@ -92,5 +96,52 @@ INSTANTIATE_TEST_SUITE_P(
                               {"--configure", "20000000x800", "--preferred-scale", "150"},
                               "prlimit --fsize=67108864"}),
     [](const testing::TestParamInfo<Hostility>& p) { return std::string(p.param.Name); });
+
+// Silent after its first answer: the program waits for each round trip no
+// longer than for the first, then opens its window on X where DISPLAY names
+// a server, and otherwise ends with the one line naming both.
+class ProgramOnASilentCompositorTest : public ProgramOnAHostileCompositorTest {
+  protected:
+    void SetUp() override {
+        ProgramOnAHostileCompositorTest::SetUp();
+        compositor_.emplace(std::vector<std::string>{HOSTILE_COMPOSITOR, runtime_, kSocket,
+                                                     "--silent-after-first-answer"});
+        compositor_->AwaitReady(
+            "hostile_compositor", "not ready",
+            [&] { return compositor_->Output().find("ready") != std::string::npos; },
+            std::chrono::milliseconds(10));
+    }
+    void TearDown() override {
+        compositor_.reset();
+        ProgramOnAHostileCompositorTest::TearDown();
+    }
+    apptest::Environment Environment(const std::optional<std::string>& display) const {
+        return {{"WAYLAND_DISPLAY", kSocket}, {"XDG_RUNTIME_DIR", runtime_}, {"DISPLAY", display}};
+    }
+
+    std::optional<Process> compositor_;
+};
+
+// The deadline, and as long again for a loaded machine to start the program
+// and show the window.
+constexpr auto kFallbackWithin = platform::kFirstAnswerWithin + apptest::kStartDeadline;
+
+TEST_F(ProgramOnASilentCompositorTest, OpensTheWindowOnX) {
+    const testsupport::XServer x;
+    apptest::ProgramRun program(x, Environment(x.Display()));
+    EXPECT_TRUE(program.Shown(kFallbackWithin)) << program.Process().Output();
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
+TEST_F(ProgramOnASilentCompositorTest, EndsWithOneLineWithoutX) {
+    Process program(apptest::ProgramCommand(), Environment(std::nullopt));
+    const auto status = program.Wait(kFallbackWithin);
+    ASSERT_TRUE(status) << "still running: " << program.Output();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(program.Output(),
+              std::string("gravity: cannot open a window: no Wayland compositor at ") + kSocket +
+                  " (no answer within 5 seconds) and cannot open display: "
+                  "DISPLAY is not set\n");
+}
 
 }  // namespace

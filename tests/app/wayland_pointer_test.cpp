@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -54,8 +58,8 @@ class ProgramOnWestonWithAPointerTest : public testing::Test {
     // events: a first one to the origin takes weston's pointer to the
     // output's corner, where X's then is too, and from then on the two go
     // together.
-    void Start() {
-        apptest::StartOn(weston_, log_, program_);
+    void Start(const apptest::Environment& env = {}) {
+        apptest::StartOn(weston_, log_, program_, env);
         MoveTo({0, 0});
     }
 
@@ -307,6 +311,123 @@ TEST_F(ProgramOnWestonWithAPointerTest, MinimisedItCommitsNothingWhileItsFramesG
     EXPECT_LE(static_cast<double>(times.size() - 1), seconds + 1)
         << "titles within " << seconds << " s";
     EXPECT_TRUE(program_->Running()) << program_->Output();
+}
+
+// Cursor themes that loop, in a home folder of their own: the default
+// theme inheriting itself, or XCURSOR_THEME=a where a and b inherit each
+// other. The program says so once, leaves the pointer's image to the
+// compositor, and runs on at its pace with the pointer over its bar and its
+// drawing area.
+struct LoopingThemes {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>>
+        Inherits;                      // a theme in ~/.icons, its Inherits=
+    std::optional<std::string> Theme;  // XCURSOR_THEME
+    const char* Line;
+};
+
+void PrintTo(const LoopingThemes& t, std::ostream* out) { *out << t.Name; }
+
+class ProgramWithLoopingCursorThemesTest : public ProgramOnWestonWithAPointerTest,
+                                           public testing::WithParamInterface<LoopingThemes> {
+  protected:
+    void TearDown() override {
+        program_.reset();
+        std::filesystem::remove_all(home_);
+    }
+
+    apptest::Environment Home(const LoopingThemes& themes) const {
+        for (const auto& [theme, inherits] : themes.Inherits) {
+            std::filesystem::create_directories(home_ / ".icons" / theme);
+            std::ofstream(home_ / ".icons" / theme / "index.theme")
+                << "[Icon Theme]\nName=" << theme << "\nInherits=" << inherits << "\n";
+        }
+        return {{"HOME", home_.string()},
+                {"XCURSOR_THEME", themes.Theme},
+                {"XCURSOR_PATH", std::nullopt},
+                {"XDG_DATA_HOME", std::nullopt}};
+    }
+
+    std::filesystem::path home_ =
+        std::filesystem::temp_directory_path() / ("gravity-test-home-" + std::to_string(getpid()));
+};
+
+TEST_P(ProgramWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
+    const LoopingThemes& themes = GetParam();
+    Start(Home(themes));
+    const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
+    ASSERT_TRUE(area) << "the window is not on the screen";
+    const std::pair<int, int> middle{area->X + area->Width / 2, area->Y + area->Height / 2};
+    const auto enters = [&] { return apptest::ProgramTraffic(log_.Lines()).PointerEnters; };
+    for (int round = 0; round < 3; ++round) {
+        MoveTo(PointOn(Part::Title, *area));
+        MoveTo(middle);
+        MoveAside();
+    }
+    ASSERT_TRUE(Eventually([&] { return enters() >= 6; })) << enters() << " enters";
+    const std::size_t from = log_.Titles().size();
+    MoveTo(middle);
+    ASSERT_TRUE(
+        Eventually([&] { return log_.Titles().size() > from + 100; }, apptest::kStartDeadline));
+    EXPECT_NEAR(apptest::MedianRate(log_.Titles(), from), 100, 10);
+    const apptest::Traffic traffic = apptest::ProgramTraffic(log_.Lines());
+    EXPECT_EQ(traffic.EntersWithoutCursor, traffic.PointerEnters);
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+    EXPECT_EQ(program_->Output(), themes.Line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, ProgramWithLoopingCursorThemesTest,
+    testing::Values(LoopingThemes{"DefaultInheritsItself",
+                                  {{"default", "default"}},
+                                  std::nullopt,
+                                  "gravity: the cursor theme default inherits itself (default > "
+                                  "default); the pointer keeps the compositor's cursor\n"},
+                    LoopingThemes{"TwoInheritEachOther",
+                                  {{"a", "b"}, {"b", "a"}},
+                                  "a",
+                                  "gravity: the cursor theme a inherits itself (a > b > a); the "
+                                  "pointer keeps the compositor's cursor\n"}),
+    [](const testing::TestParamInfo<LoopingThemes>& p) { return std::string(p.param.Name); });
+
+// The cursor at a whole scale the theme has no image for: at 3, Adwaita's
+// nearest to 72 pixels is 64, shown through a viewport at the cursor size,
+// 24 logical pixels, not at its own 64. Read from the protocol log: weston's
+// screenshots leave the cursor out.
+TEST(ProgramCursorAtScaleTest, IsTheCursorSizeAtScale3) {
+    constexpr int kWidth = 1200, kHeight = 900;
+    const testsupport::XServer x({.Width = kWidth, .Height = kHeight});
+    const testsupport::Weston weston(
+        {.Width = kWidth, .Height = kHeight, .Scale = 3, .XDisplay = x.Display().c_str()});
+    const testsupport::ProtocolLog log(weston);
+    const testsupport::XClient client(x.Display());
+    std::optional<testsupport::Process> program;
+    apptest::StartOn(weston, log, program, {{"XCURSOR_SIZE", std::nullopt}});
+    const auto move = [&](int px, int py) {
+        xcb_test_fake_input(client.Connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                            client.Root(), static_cast<std::int16_t>(px),
+                            static_cast<std::int16_t>(py), 0);
+        client.Sync();
+    };
+    move(0, 0);
+    move(kWidth / 2, kHeight / 2);
+    const auto sized = [&] {
+        const std::vector<std::string> lines = log.Lines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find(" rq wp_viewport@") != std::string::npos &&
+                   line.find(".set_destination(24, 24)") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(Eventually(sized)) << "no cursor of 24 logical pixels";
+    // Every enter gets its cursor, the last ones maybe not yet in the log.
+    apptest::Traffic traffic;
+    EXPECT_TRUE(Eventually([&] {
+        traffic = apptest::ProgramTraffic(log.Lines());
+        return traffic.EntersWithoutCursor == 0;
+    })) << traffic.EntersWithoutCursor
+        << " of " << traffic.PointerEnters << " enters without";
+    EXPECT_GT(traffic.PointerEnters, 0);
+    EXPECT_EQ(program->Output(), "");
 }
 
 }  // namespace

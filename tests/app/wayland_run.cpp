@@ -10,19 +10,24 @@
 #include <gtest/gtest.h>
 
 #include "platform/wayland/images/device_scale.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
 #include "platform/wayland/title_bar/font_library.h"
 #include "tests/app/program_run.h"
+#include "tests/support/wayland/pixel_image.h"
 #include "tests/support/x_server.h"
 
 namespace apptest {
 
 void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& log,
-             std::optional<testsupport::Process>& program) {
-    program.emplace(std::vector<std::string>{testsupport::ProgramPath()},
-                    weston.ClientEnvironment());
+             std::optional<testsupport::Process>& program,
+             const std::map<std::string, std::optional<std::string>>& env) {
+    auto environment = weston.ClientEnvironment();
+    for (const auto& [name, value] : env) {
+        environment[name] = value;
+    }
+    program.emplace(std::vector<std::string>{testsupport::ProgramPath()}, environment);
     ASSERT_TRUE(testsupport::Eventually([&] { return AnyFrameRate(log.Titles()); }, kStartDeadline))
         << program->Output();
 }
@@ -42,7 +47,7 @@ std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left
                           look.Maximised ? WindowState::Maximised : WindowState::Restored),
                       scale * platform::wayland::kScaleUnit);
     painter.SetLook(look);
-    platform::wayland::PixelImage painted;
+    testsupport::wayland::PixelImage painted;
     const platform::Rect bounds = painter.Bounds();
     painted.Resize(bounds.Size(), 0);
     if (left < 0 || top < 0 || left + bounds.W > shot.Width || top + bounds.H > shot.Height) {

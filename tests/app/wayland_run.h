@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ namespace apptest {
 // Starts the program on the compositor (env changes its environment
 // further) and returns once its frames run: the title shows a rate.
 void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& log,
-             std::optional<testsupport::Process>& program);
+             std::optional<testsupport::Process>& program,
+             const std::map<std::string, std::optional<std::string>>& env = {});
 
 // Of the newest titles (a few seconds' worth: what the compositor may not
 // have shown yet), the newest that the screenshot shows on the bar the program paints

@@ -19,12 +19,13 @@ using platform::Rgb;
 struct LimitedImage {
     static constexpr long kRoom = 100L * 100L;
 
-    bool Resize(platform::Size size, Rgb) {
-        if (static_cast<long>(size.W) * size.H > kRoom) {
+    explicit LimitedImage(Rgb /*background*/) {}
+    bool Resize(platform::Size /*from*/, platform::Size to) {
+        if (static_cast<long>(to.W) * to.H > kRoom) {
             return false;
         }
-        Width = size.W;
-        Height = size.H;
+        Width = to.W;
+        Height = to.H;
         return true;
     }
     void Draw(const Circle& circle, Rgb) { Drawn.push_back(circle); }

@@ -26,8 +26,9 @@ Rgb ImagePixel(int x, int y) {
 
 // An image that holds only its size: its pixels are ImagePixels.
 struct NumberedImage {
-    bool Resize(platform::Size size, Rgb) {
-        Size = size;
+    explicit NumberedImage(Rgb /*background*/) {}
+    bool Resize(platform::Size /*from*/, platform::Size to) {
+        Size = to;
         return true;
     }
     void Draw(const Circle&, Rgb) {}
@@ -96,20 +97,19 @@ class LayerStackTest : public testing::Test {
         layers_.push_back(std::make_unique<Layer>(platform::Layer{
             .Bounds = bounds, .Background = background, .Border = border, .Visible = visible}));
         Layer& layer = *layers_.back();
-        layer.Picture.Resize(layer.WantedImageSize(), background);
+        layer.Picture.Resize(layer.ImageSize, layer.WantedImageSize());
         layer.ImageResized(layer.WantedImageSize());
         stack_.Attach(layer);
         return layer;
     }
 
     // Repaints what is damaged; with nothing damaged, nothing is painted and
-    // the figures are zero (the stack keeps those of the last real repaint).
+    // the figures are zero.
     testsupport::RepaintStatistics Repaint() {
+        const testsupport::RepaintStatistics waiting = testsupport::Inspection::Waiting(stack_);
         painter_.ForgetCalls();
         stack_.Repaint(painter_);
-        return painter_.Fills() + painter_.Copies() == 0
-                   ? testsupport::RepaintStatistics{}
-                   : testsupport::Inspection::LastRepaint(stack_);
+        return waiting;
     }
 
     struct Pixel {
@@ -155,7 +155,7 @@ TEST_F(LayerStackTest, ComposesTheBorderTheImageAndTheFormAround) {
 TEST_F(LayerStackTest, BeyondTheImageLiesTheBackground) {
     const Rgb background{0, 0, 200};
     Layer& layer = Add({0, 0, 50, 40}, BorderStyle::None, true, background);
-    layer.Picture.Resize({30, 20}, background);
+    layer.Picture.Resize(layer.ImageSize, {30, 20});
     layer.ImageResized({30, 20});
     ExpectWholeRepaintShows({
         {29, 19, ImagePixel(29, 19)},

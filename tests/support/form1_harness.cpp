@@ -47,7 +47,7 @@ void Form1Fixture::Close() {
 
 std::string Form1Fixture::RunForm(Form1Harness& harness) {
     StderrCapture errors;
-    window_->Run(harness);
+    Run(*window_, harness);
     return errors.Release();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "platform/layered_window.h"
 #include "platform/layers.h"
@@ -25,19 +26,22 @@ struct RepaintStatistics {
 // itself never asks; each class looked into names it its friend. Templates,
 // so that a test includes the window system only of the class it looks at.
 struct Inspection {
-    // Of a window's layers: their last repaint that painted something.
-    static RepaintStatistics LastRepaint(const platform::LayerDamage& layers) {
+    // Of a window's layers: what their next repaint paints, as things are.
+    static RepaintStatistics Waiting(const platform::LayerDamage& layers) {
         RepaintStatistics statistics;
-        for (const platform::Rect& r : layers.painted_.Rects()) {
+        for (const platform::Rect& r : layers.damage_.Rects()) {
             ++statistics.Rectangles;
             statistics.Pixels += r.Area();
         }
         return statistics;
     }
+    // Runs a LayeredWindow's event loop as its Run does, with what each
+    // repaint painted noted in last.
+    static void Run(platform::LayeredWindow& window, platform::EventHandler& handler,
+                    RepaintStatistics& last);
     // Of a LayeredWindow: the composition of its surfaces.
-    template <class Window>
-    static const platform::LayerDamage& Layers(const Window& window) {
-        return window.Layers();
+    static const platform::LayerDamage& Layers(const platform::LayeredWindow& window) {
+        return window.layers_;
     }
     // Of an ImageSurface: its layer, with the image behind it.
     template <class Surface>
@@ -64,10 +68,16 @@ struct Inspection {
     static const auto& Server(const Primitives& primitives) {
         return primitives.connection_;
     }
-    // Of x11::Colours: the colours of pixels read back from the server.
-    template <class Colours, class Pixels>
-    static auto Decode(const Colours& colours, const Pixels& pixels) {
-        return colours.Decode(pixels);
+    // Of x11::Colours: the pixel format of a TrueColor screen (none on
+    // others), and the connection and colormap that the others' colours
+    // are asked of.
+    template <class Colours>
+    static const auto& Format(const Colours& colours) {
+        return colours.format_;
+    }
+    template <class Colours>
+    static auto Colormap(const Colours& colours) {
+        return std::pair{colours.connection_, colours.colormap_};
     }
     // Of a WaylandWindow: the buffer it handed to the compositor last, if any.
     template <class Window>
@@ -104,6 +114,12 @@ struct Inspection {
 Image Capture(const platform::Window& window);
 // The inner image of a surface as it is now (slow).
 Image Capture(const platform::Surface& surface);
+// Runs the window's event loop as Window::Run does, noting its repaints for
+// LastRepaint.
+void Run(platform::Window& window, platform::EventHandler& handler);
+// The last repaint that painted something, in the run under way or the last
+// one through Run; throws platform::Error for a window that no such run has
+// run.
 RepaintStatistics LastRepaint(const platform::Window& window);
 // Whether the window shows everything drawn on its surfaces: X repaints
 // every frame; on Wayland what is drawn waits for the compositor to ask for

@@ -118,16 +118,16 @@ Sway::Sway(Options options) {
             command.insert(command.begin(), {"setpriv", std::string("--reuid=") + kUser,
                                              std::string("--regid=") + kGroup, "--clear-groups"});
         }
-        server_ = std::make_unique<Process>(
-            command,
-            std::map<std::string, std::optional<std::string>>{{"XDG_RUNTIME_DIR", runtime_},
-                                                              {"HOME", runtime_},
-                                                              {"WLR_BACKENDS", "headless"},
-                                                              {"WLR_RENDERER", "pixman"},
-                                                              {"WLR_LIBINPUT_NO_DEVICES", "1"},
-                                                              {"WAYLAND_DISPLAY", std::nullopt},
-                                                              {"DISPLAY", std::nullopt},
-                                                              {"SWAYSOCK", std::nullopt}});
+        std::map<std::string, std::optional<std::string>> env{
+            {"XDG_RUNTIME_DIR", runtime_},    {"HOME", runtime_},
+            {"WLR_BACKENDS", "headless"},     {"WLR_RENDERER", "pixman"},
+            {"WLR_LIBINPUT_NO_DEVICES", "1"}, {"WAYLAND_DISPLAY", std::nullopt},
+            {"DISPLAY", std::nullopt},        {"SWAYSOCK", std::nullopt}};
+        if (options.XDisplay != nullptr) {
+            env["WLR_BACKENDS"] = "x11";
+            env["DISPLAY"] = options.XDisplay;
+        }
+        server_ = std::make_unique<Process>(command, env);
         server_->AwaitReady(
             "sway", "did not answer on its socket",
             [&] {

@@ -44,6 +44,9 @@ class Sway {
         int Width = 1280;
         int Height = 800;
         double Scale = 1;  // fractional too: sway then tells clients the next whole one
+        // An X display (":N") to run on, as a window there (wlroots' x11
+        // backend), taking its pointer; none: headless, with no input at all.
+        const char* XDisplay = nullptr;
     };
     Sway() : Sway(Options{}) {}
     explicit Sway(Options options);

@@ -120,7 +120,7 @@ inline std::string RunTicks(
         tick(count++);
     };
     StderrCapture errors;
-    window.Run(handler);
+    Run(window, handler);
     handler.OnTimer = [] {};
     return errors.Release();
 }

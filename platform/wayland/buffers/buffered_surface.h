@@ -13,7 +13,7 @@
 #include "platform/geometry.h"
 #include "platform/wayland/buffers/shm_pool.h"
 #include "platform/wayland/images/device_scale.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/protocol/connection.h"
 #include "platform/wayland/protocol/proxy.h"
 

@@ -16,7 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/damage.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/protocol/connection.h"
 
 namespace testsupport {
@@ -66,8 +66,7 @@ class BufferPool {
     static constexpr std::size_t kMaxBuffers = 3;  // two, and one while the compositor holds both
     static constexpr double kIdleSeconds = 1.0;    // a buffer not used this long is given back
 
-    // Buffers age by the clock, the steady clock when none is given.
-    explicit BufferPool(const Connection& connection) : BufferPool(connection, steady_) {}
+    // Buffers age by the clock.
     BufferPool(const Connection& connection, Clock& clock)
         : connection_(connection), clock_(clock) {}
     BufferPool(const BufferPool&) = delete;
@@ -98,7 +97,6 @@ class BufferPool {
     std::unique_ptr<Buffer> Make(Size size) const;
 
     const Connection& connection_;
-    SteadyClock steady_;
     Clock& clock_;
     std::array<std::unique_ptr<Buffer>, kMaxBuffers> buffers_;
     const Buffer* latest_ = nullptr;

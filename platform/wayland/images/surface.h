@@ -5,7 +5,7 @@
 
 #include "platform/geometry.h"
 #include "platform/layered_surface.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/images/tiled_image.h"
 #include "platform/window_system.h"
 
@@ -14,8 +14,10 @@ namespace platform::wayland {
 // The image behind a surface (a LayerImage).
 class SurfaceImage {
   public:
-    bool Resize(Size size, Rgb background) {
-        tiles_.Resize(size, Encode(background));
+    explicit SurfaceImage(Rgb background) : tiles_(Encode(background)) {}
+
+    bool Resize(Size /*from*/, Size to) {
+        tiles_.Resize(to);
         return true;
     }
     void Draw(const Circle& circle, Rgb colour) { tiles_.DrawCircle(circle, Encode(colour)); }

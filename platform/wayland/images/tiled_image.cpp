@@ -84,34 +84,15 @@ void TiledImage::DrawCircle(const Circle& c, std::uint32_t pixel) {
 
 // Pixels of a tile that lie outside the image hold the background, so that
 // they never count as ink and a tile that grows into the image is right.
-void TiledImage::Resize(Size size, std::uint32_t background) {
+void TiledImage::Resize(Size size) {
     const Size wanted{std::max(0, size.W), std::max(0, size.H)};
     if (wanted.W == width_ && wanted.H == height_) {
         return;
     }
     const Rect kept = Bounds().Intersect({0, 0, wanted.W, wanted.H});
-    const bool recoloured = background != background_;
-    if (recoloured) {
-        KeepOldBackground(kept);
-    }
     Regrid(wanted);
-    background_ = background;
-    const std::size_t stored = ClearOutside(kept, recoloured);
+    const std::size_t stored = ClearOutside(kept);
     KeepPoolFor(stored);
-}
-
-// What showed the old background keeps it: the places of the kept part
-// that have no tile get one, of the old colour.
-void TiledImage::KeepOldBackground(const Rect& kept) {
-    pool_.clear();
-    for (int y = 0; y < kept.Bottom(); y += kTileSide) {
-        for (int x = 0; x < kept.Right(); x += kTileSide) {
-            Slot& slot = SlotAt(x, y);
-            if (!slot) {
-                slot = Take();
-            }
-        }
-    }
 }
 
 void TiledImage::Regrid(Size size) {
@@ -130,9 +111,9 @@ void TiledImage::Regrid(Size size) {
     rows_ = rows;
 }
 
-// A kept tile that reaches past the kept part (or all of them, in a new
-// colour) is cleared outside it and its ink counted again.
-std::size_t TiledImage::ClearOutside(const Rect& kept, bool recoloured) {
+// A kept tile that reaches past the kept part is cleared outside it and its
+// ink counted again.
+std::size_t TiledImage::ClearOutside(const Rect& kept) {
     std::size_t stored = 0;
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {
@@ -142,7 +123,7 @@ std::size_t TiledImage::ClearOutside(const Rect& kept, bool recoloured) {
             }
             const Rect place{column << kTileShift, row << kTileShift, kTileSide, kTileSide};
             const Rect inside = place.Intersect(kept);
-            if (recoloured || inside != place) {
+            if (inside != place) {
                 ClearTileOutside(*slot, place, inside);
             }
             stored += slot->Ink > 0 ? 1U : 0U;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 
 namespace testsupport {
 struct Inspection;
@@ -28,7 +28,8 @@ class TiledImage {
     static constexpr int kTileSide = 1 << kTileShift;  // pixels: 4 KiB a tile
     static constexpr int kTilePixels = kTileSide * kTileSide;
 
-    TiledImage() = default;
+    // Without a size; background is what it shows where nothing is drawn.
+    explicit TiledImage(std::uint32_t background) : background_(background) {}
     TiledImage(const TiledImage&) = delete;
     TiledImage& operator=(const TiledImage&) = delete;
     ~TiledImage() = default;
@@ -40,7 +41,7 @@ class TiledImage {
     // A new size; what the image showed stays at the same coordinates, and
     // what is new holds the background. Tiles left outside go, and the pool
     // keeps no more tiles than the new size could use.
-    void Resize(Size size, std::uint32_t background);
+    void Resize(Size size);
     // Clipped to the image.
     void DrawCircle(const Circle& c, std::uint32_t pixel);
     // The pixels at (fromX, fromY) onwards into the rectangle to of target,
@@ -77,18 +78,17 @@ class TiledImage {
     Slot Take();
     void GiveBack(Slot& slot);
     void GiveBackBlankTiles(Rect area);
-    // The steps of Resize: tiles for the kept part in the old background,
-    // the places of the new size, the tiles cleared beyond the kept part
-    // (the tiles with ink counted), and the pool for what is left.
-    void KeepOldBackground(const Rect& kept);
+    // The steps of Resize: the places of the new size, the tiles cleared
+    // beyond the kept part (the tiles with ink counted), and the pool for
+    // what is left.
     void Regrid(Size size);
-    std::size_t ClearOutside(const Rect& kept, bool recoloured);
+    std::size_t ClearOutside(const Rect& kept);
     void ClearTileOutside(Tile& tile, const Rect& place, const Rect& inside) const;
     void KeepPoolFor(std::size_t stored);
 
     int width_ = 0, height_ = 0;
     int columns_ = 0, rows_ = 0;
-    std::uint32_t background_ = 0;
+    const std::uint32_t background_;
     std::vector<Slot> tiles_;  // row by row; empty where all background
     std::vector<Slot> pool_;   // all background; room for one per tile of the image
 };

@@ -104,8 +104,10 @@ std::unique_ptr<Connection> Connection::Open(std::string& problem) {
         return nullptr;
     }
     std::unique_ptr<Connection> connection(new Connection(display, name));
+    // Until the window is shown, a compositor that stops answering is as
+    // good as none, whichever round trip it leaves: each has the deadline.
     connection->RoundtripWithin(kFirstAnswerWithin);  // the globals
-    connection->Roundtrip();                          // the outputs' scales
+    connection->RoundtripWithin(kFirstAnswerWithin);  // the outputs' scales
     if (!connection->compositor_) {
         throw Error("the Wayland compositor at " + name + " lacks wl_compositor version " +
                     std::to_string(kCompositorVersion));

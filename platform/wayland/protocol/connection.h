@@ -64,9 +64,9 @@ class Connection {
     // Connects to the compositor that WAYLAND_DISPLAY names (or the default
     // socket) and binds its globals. Returns nullptr, with the reason in
     // problem, when nobody listens on the socket; throws ConnectionLost when
-    // the connection breaks or its first round trip goes unanswered for a
-    // few seconds, and Error when the compositor answers but lacks what the
-    // window needs.
+    // the connection breaks or any of its round trips goes unanswered for
+    // kFirstAnswerWithin, and Error when the compositor answers but lacks
+    // what the window needs.
     static std::unique_ptr<Connection> Open(std::string& problem);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

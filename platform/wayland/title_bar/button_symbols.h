@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/geometry.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {

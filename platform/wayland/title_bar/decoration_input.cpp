@@ -2,9 +2,32 @@
 // and touches.
 #include "platform/wayland/title_bar/decoration_input.h"
 
+#include <algorithm>
 #include <linux/input-event-codes.h>
+#include <utility>
+#include <vector>
 
 namespace platform::wayland {
+namespace {
+
+// Every cursor shown over the window, for the theme to load those alone.
+std::vector<std::string> Cursors() {
+    std::vector<std::string> names;
+    for (int part = static_cast<int>(Part::Nothing); part <= static_cast<int>(Part::BottomRight);
+         ++part) {
+        const std::string name = CursorOf(static_cast<Part>(part));
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+DecorationInput::DecorationInput(const Connection& connection, WindowActions& actions,
+                                 std::string program)
+    : theme_(connection, std::move(program), Cursors()), presses_(actions) {}
 
 void DecorationInput::SetSurfaces(wl_surface* content, wl_surface* bar, wl_surface* border) {
     content_ = content;
@@ -15,7 +38,6 @@ void DecorationInput::SetSurfaces(wl_surface* content, wl_surface* bar, wl_surfa
 void DecorationInput::SetLayout(const DecorationLayout& layout, int cursorScale) {
     layout_ = layout;
     cursorScale_ = cursorScale;
-    theme_.Load(cursorScale);
 }
 
 DecorationInput::SeatInput& DecorationInput::Of(Seat& seat) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <wayland-client.h>
 
 #include "platform/wayland/protocol/connection.h"
@@ -25,8 +26,8 @@ namespace platform::wayland {
 
 class DecorationInput final : public SeatHandler {
   public:
-    DecorationInput(const Connection& connection, WindowActions& actions)
-        : theme_(connection), presses_(actions) {}
+    // program: the program's name, for what the cursor theme says.
+    DecorationInput(const Connection& connection, WindowActions& actions, std::string program);
     // The seats' gestures point into it.
     DecorationInput(const DecorationInput&) = delete;
     DecorationInput& operator=(const DecorationInput&) = delete;
@@ -37,7 +38,8 @@ class DecorationInput final : public SeatHandler {
     // band (null where there is none).
     void SetSurfaces(wl_surface* content, wl_surface* bar, wl_surface* border);
     // The window's parts as laid out now, and the whole scale of the
-    // cursors shown over them, whose theme is loaded here for that scale.
+    // cursors shown over them, whose theme is loaded for that scale as a
+    // pointer enters.
     void SetLayout(const DecorationLayout& layout, int cursorScale);
     // The part under the pointer that moved last, for the bar's look.
     Part Hovered() const;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <pixman.h>
 
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {

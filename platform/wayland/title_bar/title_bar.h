@@ -13,6 +13,7 @@
 #include <string_view>
 #include <wayland-client.h>
 
+#include "platform/clock.h"
 #include "platform/geometry.h"
 #include "platform/wayland/buffers/buffered_surface.h"
 #include "platform/wayland/buffers/shm_pool.h"
@@ -30,7 +31,8 @@ class TitleBar {
     // Above the parent surface, the window's content; shown from the first
     // Paint after a Place with a bar, at first at the scale given here.
     // Without a font the bar goes without its caption (MissingFont says why).
-    TitleBar(const Connection& connection, wl_surface* parent, DeviceScale first);
+    // Its buffers age by the clock.
+    TitleBar(const Connection& connection, wl_surface* parent, DeviceScale first, Clock& clock);
     TitleBar(const TitleBar&) = delete;
     TitleBar& operator=(const TitleBar&) = delete;
     ~TitleBar() = default;

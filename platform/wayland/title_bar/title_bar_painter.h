@@ -16,7 +16,7 @@
 
 #include "platform/geometry.h"
 #include "platform/utf8.h"
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/title_bar/caption_font.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
 #include "platform/wayland/title_bar/decoration_settings.h"

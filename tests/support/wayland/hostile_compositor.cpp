@@ -25,7 +25,11 @@
 //
 // Usage: hostile_compositor RUNTIME SOCKET [--output-scale N]
 //        [--preferred-scale N] [--configure WxH] [--touch SCRIPT]
+//        [--silent-after-first-answer]
 // --preferred-scale offers wp_fractional_scale_v1 and wp_viewporter too.
+// --silent-after-first-answer answers the first round trip (wl_display.sync)
+// and then reads and sends nothing more, the connection kept open: a
+// compositor stuck after it started to answer.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +62,7 @@ struct Settings {
     std::optional<std::uint32_t> Preferred;
     std::int32_t ConfigureWidth = 0, ConfigureHeight = 0;
     std::optional<std::string> Touch;  // the script
+    bool SilentAfterFirstAnswer = false;
 };
 
 // Shared memory as the client handed it over.
@@ -119,6 +124,8 @@ constexpr std::uint32_t kStepMilliseconds = 10;
 
 Settings settings;
 wl_display* display = nullptr;
+bool running = true;
+bool answered = false;              // a round trip's callback has been sent
 std::vector<wl_resource*> outputs;  // of the one client
 std::vector<SeatState> seats;
 std::vector<wl_resource*> surfaces;
@@ -464,8 +471,40 @@ void BindSeat(wl_client* client, void* data, std::uint32_t version, std::uint32_
 }
 
 int Stop(int, void*) {
-    wl_display_terminate(display);
+    running = false;
     return 0;
+}
+
+// Notes the first answer to a round trip: wl_display.sync's callback, which
+// libwayland-server sends on its own.
+void Logged(void*, wl_protocol_logger_type type, const wl_protocol_logger_message* message) {
+    if (type == WL_PROTOCOL_LOGGER_EVENT &&
+        std::strcmp(wl_resource_get_class(message->resource), "wl_callback") == 0) {
+        answered = true;
+    }
+}
+
+// Until SIGTERM or SIGINT, which the event loop's signal sources keep
+// blocked for sigwait.
+void KeepSilent() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    int signal = 0;
+    sigwait(&stop, &signal);
+}
+
+// wl_display_run, but for the silence: what was answered goes out first.
+void Run(wl_event_loop* loop) {
+    while (running) {
+        wl_display_flush_clients(display);
+        if (settings.SilentAfterFirstAnswer && answered) {
+            KeepSilent();
+            return;
+        }
+        wl_event_loop_dispatch(loop, -1);
+    }
 }
 
 }  // namespace
@@ -475,9 +514,16 @@ int main(int argc, char** argv) {
         std::cerr << "usage: " << argv[0] << " RUNTIME SOCKET [options]\n";
         return 2;
     }
-    for (int i = 3; i + 1 < argc; i += 2) {
+    for (int i = 3; i < argc; ++i) {
         const std::string_view option = argv[i];
-        const char* value = argv[i + 1];
+        if (option == "--silent-after-first-answer") {
+            settings.SilentAfterFirstAnswer = true;
+            continue;
+        }
+        if (i + 1 == argc) {
+            break;
+        }
+        const char* value = argv[++i];
         if (option == "--output-scale") {
             settings.OutputScale = static_cast<std::int32_t>(std::strtol(value, nullptr, 10));
         } else if (option == "--preferred-scale") {
@@ -499,6 +545,7 @@ int main(int argc, char** argv) {
     wl_event_loop* loop = wl_display_get_event_loop(display);
     wl_event_loop_add_signal(loop, SIGTERM, Stop, nullptr);
     wl_event_loop_add_signal(loop, SIGINT, Stop, nullptr);
+    wl_display_add_protocol_logger(display, Logged, nullptr);
     const auto offer = [](const wl_interface& interface, int version) {
         wl_global_create(display, &interface, version, const_cast<wl_interface*>(&interface),
                          BindAny);
@@ -527,7 +574,7 @@ int main(int argc, char** argv) {
         }
     }
     std::cout << "ready" << std::endl;
-    wl_display_run(display);
+    Run(loop);
     wl_display_destroy_clients(display);
     wl_display_destroy(display);
     return 0;

@@ -3,11 +3,22 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 #include "tests/support/inspection.h"
+#include "tests/support/wayland/pixel_image.h"
 
 namespace testsupport::wayland {
+namespace {
+
+// A pixel's colour: its channels as Encode put them, the top byte ignored.
+constexpr platform::Rgb Decode(std::uint32_t p) {
+    return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+            static_cast<std::uint8_t>(p)};
+}
+
+}  // namespace
 
 Image ToImage(const platform::wayland::PixelSpan& pixels) {
     Image image;
@@ -17,7 +28,7 @@ Image ToImage(const platform::wayland::PixelSpan& pixels) {
                          static_cast<std::size_t>(pixels.Height));
     for (int y = 0; y < pixels.Height; ++y) {
         std::transform(pixels.Row(y), pixels.Row(y) + pixels.Width,
-                       std::back_inserter(image.Pixels), platform::wayland::Decode);
+                       std::back_inserter(image.Pixels), Decode);
     }
     return image;
 }
@@ -36,7 +47,7 @@ Image CaptureClient(const platform::wayland::WaylandWindow& window) {
 // provides.
 Image CaptureInner(const platform::wayland::WaylandSurface& surface) {
     const platform::wayland::WaylandLayer& layer = Inspection::LayerOf(surface);
-    platform::wayland::PixelImage copy;
+    PixelImage copy;
     copy.Resize(layer.ImageSize, 0);
     layer.Picture.CopyTo(copy.Span(), 0, 0, copy.Span().Bounds());
     return ToImage(copy.Span());

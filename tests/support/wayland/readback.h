@@ -3,7 +3,7 @@
 // surfaces from their images, all in the program's own memory.
 #pragma once
 
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/images/surface.h"
 #include "platform/wayland/window.h"
 #include "tests/support/image.h"

@@ -1,9 +1,11 @@
 // The read-back of X images, decoded with libxcb-image.
 #include "tests/support/x11/readback.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,45 @@ using platform::x11::Reply;
 struct ImageDeleter {
     void operator()(xcb_image_t* image) const { xcb_image_destroy(image); }
 };
+
+// 16-bit channels of the protocol to 8 bits: 65535 is 255.
+std::uint8_t Channel8(std::uint16_t value) { return static_cast<std::uint8_t>(value / 257); }
+
+// The colours of pixels read back from the server: from the visual's masks
+// on a TrueColor screen, otherwise asked of the colormap, once for all of
+// them.
+std::vector<platform::Rgb> Decode(const platform::x11::Colours& colours,
+                                  std::span<const std::uint32_t> pixels) {
+    std::vector<platform::Rgb> decoded;
+    decoded.reserve(pixels.size());
+    if (const auto& format = Inspection::Format(colours)) {
+        for (const std::uint32_t pixel : pixels) {
+            decoded.push_back(format->Decode(pixel));
+        }
+        return decoded;
+    }
+    std::vector<std::uint32_t> distinct(pixels.begin(), pixels.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    const auto [connection, colormap] = Inspection::Colormap(colours);
+    const Reply<xcb_query_colors_reply_t> reply(xcb_query_colors_reply(
+        connection,
+        xcb_query_colors(connection, colormap, static_cast<std::uint32_t>(distinct.size()),
+                         distinct.data()),
+        nullptr));
+    if (!reply ||
+        xcb_query_colors_colors_length(reply.get()) != static_cast<int>(distinct.size())) {
+        throw Error("could not read the colours of the screen's colormap");
+    }
+    const xcb_rgb_t* rgb = xcb_query_colors_colors(reply.get());
+    for (const std::uint32_t pixel : pixels) {
+        const auto at =
+            std::lower_bound(distinct.begin(), distinct.end(), pixel) - distinct.begin();
+        const xcb_rgb_t& c = rgb[at];
+        decoded.push_back({Channel8(c.red), Channel8(c.green), Channel8(c.blue)});
+    }
+    return decoded;
+}
 
 std::string Size(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -77,7 +118,7 @@ Image ReadImage(xcb_connection_t* connection, xcb_drawable_t drawable, int width
     }
     image.Width = width;
     image.Height = height;
-    image.Pixels = Inspection::Decode(colours, values);
+    image.Pixels = Decode(colours, values);
     return image;
 }
 

@@ -15,15 +15,16 @@
 #include "bench/display/counting_malloc.h"
 #include "platform/wayland/images/device_scale.h"
 #include "platform/wayland/title_bar/title_bar_painter.h"
+#include "tests/support/wayland/pixel_image.h"
 
 namespace {
 
 using platform::wayland::FontLibrary;
 using platform::wayland::kScaleUnit;
 using platform::wayland::LayOutWindow;
-using platform::wayland::PixelImage;
 using platform::wayland::TitleBarPainter;
 using platform::wayland::WindowState;
+using testsupport::wayland::PixelImage;
 
 constexpr int kWindowWidth = 1920, kWindowHeight = 1080;  // logical pixels
 constexpr int kCaptions = 200;  // distinct frame rates, as a run shows them

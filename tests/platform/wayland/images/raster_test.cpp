@@ -10,15 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
+#include "tests/support/wayland/pixel_image.h"
 #include "tests/support/wayland/readback.h"
 
 namespace {
 
 using platform::Circle;
 using platform::wayland::Encode;
-using platform::wayland::PixelImage;
 using platform::wayland::TraceCircle;
+using testsupport::wayland::PixelImage;
 
 using Pixels = std::set<std::pair<int, int>>;
 

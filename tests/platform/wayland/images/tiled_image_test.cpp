@@ -13,18 +13,19 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 #include "tests/support/inspection.h"
+#include "tests/support/wayland/pixel_image.h"
 
 namespace {
 
 using platform::Circle;
 using platform::Rect;
 using platform::wayland::Encode;
-using platform::wayland::PixelImage;
 using platform::wayland::PixelSpan;
 using platform::wayland::TiledImage;
 using testsupport::Inspection;
+using testsupport::wayland::PixelImage;
 
 constexpr std::uint32_t kBlack = Encode(platform::kBlack);
 constexpr std::uint32_t kWhite = Encode(platform::kWhite);
@@ -32,7 +33,6 @@ constexpr std::uint32_t kGrey = Encode(platform::Rgb{90, 90, 90});
 
 struct Size {
     int Width, Height;
-    std::uint32_t Background = kBlack;
 };
 struct Draw {
     Circle Shape;
@@ -47,12 +47,13 @@ struct Case {
     const char* Name;
     std::vector<Step> Steps;
     std::size_t Pooled;  // tiles, at the end
+    std::uint32_t Background = kBlack;
 };
 
-void Apply(const Step& step, TiledImage& tiled, PixelImage& flat) {
+void Apply(const Step& step, TiledImage& tiled, PixelImage& flat, std::uint32_t background) {
     if (const auto* size = std::get_if<Size>(&step)) {
-        tiled.Resize({size->Width, size->Height}, size->Background);
-        flat.Resize({size->Width, size->Height}, size->Background);
+        tiled.Resize({size->Width, size->Height});
+        flat.Resize({size->Width, size->Height}, background);
     } else if (const auto* draw = std::get_if<Draw>(&step)) {
         tiled.DrawCircle(draw->Shape, draw->Pixel);
         flat.Span().DrawCircle(draw->Shape, draw->Pixel);
@@ -97,14 +98,11 @@ class TiledImageTest : public testing::TestWithParam<Case> {};
 
 TEST_P(TiledImageTest, ReadsAsThePlainImageAndStoresOnlyInk) {
     const Case& c = GetParam();
-    TiledImage tiled;
+    const std::uint32_t background = c.Background;
+    TiledImage tiled(background);
     PixelImage flat;
-    std::uint32_t background = kBlack;
     for (const Step& step : c.Steps) {
-        Apply(step, tiled, flat);
-        if (const auto* size = std::get_if<Size>(&step)) {
-            background = size->Background;
-        }
+        Apply(step, tiled, flat, background);
     }
     ASSERT_EQ(tiled.Width(), flat.Width());
     ASSERT_EQ(tiled.Height(), flat.Height());
@@ -157,7 +155,7 @@ std::vector<Step> ManyDrawnAndErased() {
 INSTANTIATE_TEST_SUITE_P(
     Steps, TiledImageTest,
     testing::Values(
-        Case{"NothingDrawnReadsAsBackground", {Size{2 * kSide + 2, kSide + 6, kGrey}}, 0},
+        Case{"NothingDrawnReadsAsBackground", {Size{2 * kSide + 2, kSide + 6}}, 0, kGrey},
         Case{"DrawMakesTheTileItTouches", {kImage, Draw{kInOneTile}}, 0},
         Case{"EraseGivesTheTileBack", {kImage, Draw{kInOneTile}, Erase{kInOneTile}}, 1},
         Case{"EraseWhereNothingIsMakesNoTile", {kImage, Erase{kInOneTile}}, 0},
@@ -201,11 +199,6 @@ INSTANTIATE_TEST_SUITE_P(
              1},
         Case{"ResizeLargerKeepsContent",
              {Size{kSide * 3 / 2, kSide * 3 / 2}, Draw{kAcrossFourTiles}, Size{5 * kSide, 4 * kSide}},
-             0},
-        // What showed the old background keeps that colour, as a plain
-        // image keeps its pixels; only what is new takes the new one.
-        Case{"ResizeLargerInAnotherBackground",
-             {Size{kSide * 3 / 2, kSide + kSide / 8}, Draw{kInOneTile}, Size{4 * kSide, 3 * kSide, kGrey}},
              0},
         Case{"ResizeToNothingAndBack", {kImage, Draw{kAcrossFourTiles}, Size{0, 0}, kImage}, 0},
         Case{"ManyErasedPoolEveryTile", ManyDrawnAndErased(), 20},

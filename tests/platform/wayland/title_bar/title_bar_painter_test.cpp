@@ -14,6 +14,7 @@
 #include "platform/wayland/images/device_scale.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
 #include "tests/support/image.h"
+#include "tests/support/wayland/pixel_image.h"
 #include "tests/support/wayland/readback.h"
 
 namespace {
@@ -27,10 +28,10 @@ using platform::wayland::Encode;
 using platform::wayland::FontLibrary;
 using platform::wayland::LayOutWindow;
 using platform::wayland::Part;
-using platform::wayland::PixelImage;
 using platform::wayland::TitleBarPainter;
 using platform::wayland::WindowState;
 using testsupport::Image;
+using testsupport::wayland::PixelImage;
 namespace decoration = platform::wayland::decoration;
 
 constexpr int kScale1 = 120, kScale2 = 240, kScale150 = 180;  // in 120ths

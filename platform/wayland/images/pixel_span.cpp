@@ -1,5 +1,5 @@
 // Filling, copying and drawing circles on the program's own pictures.
-#include "platform/wayland/images/pixel_image.h"
+#include "platform/wayland/images/pixel_span.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,20 +33,6 @@ void PixelSpan::DrawCircle(const Circle& c, std::uint32_t pixel) const {
             Row(y)[x] = pixel;
         }
     });
-}
-
-void PixelImage::Resize(Size size, std::uint32_t background) {
-    const int width = std::max(0, size.W);
-    const int height = std::max(0, size.H);
-    if (width == span_.Width && height == span_.Height) {
-        return;
-    }
-    std::vector<std::uint32_t> pixels(
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background);
-    const PixelSpan resized{pixels.data(), width, height, width};
-    resized.Copy(span_, 0, 0, span_.Bounds());
-    pixels_ = std::move(pixels);
-    span_ = {pixels_.data(), width, height, width};
 }
 
 }  // namespace platform::wayland

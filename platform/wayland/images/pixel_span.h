@@ -1,13 +1,12 @@
 // Pictures in the program's own memory, as the Wayland window draws them: 32
 // bits a pixel in wl_shm's XRGB8888 layout (0xXXRRGGBB), row by row from the
 // top-left; the unused top byte is all ones, so that a screenshot that takes
-// it for alpha shows the pixel opaque. A PixelSpan is a view of pixels held elsewhere (a
-// shared-memory buffer, or a PixelImage, which owns its pixels).
+// it for alpha shows the pixel opaque. A PixelSpan is a view of pixels held
+// elsewhere (a shared-memory buffer, a tile).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/window_system.h"
@@ -16,10 +15,6 @@ namespace platform::wayland {
 
 inline constexpr std::uint32_t Encode(Rgb c) {
     return 0xFF000000U | std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
-}
-inline constexpr Rgb Decode(std::uint32_t p) {
-    return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-            static_cast<std::uint8_t>(p)};
 }
 
 // The part of the rectangle to that a copy from (fromX, fromY) onwards of a
@@ -47,25 +42,6 @@ struct PixelSpan {
     // The pixels of from at (fromX, fromY) onwards into the rectangle to.
     void Copy(const PixelSpan& from, int fromX, int fromY, Rect to) const;
     void DrawCircle(const Circle& c, std::uint32_t pixel) const;
-};
-
-class PixelImage {
-  public:
-    PixelImage() = default;
-    PixelImage(const PixelImage&) = delete;
-    PixelImage& operator=(const PixelImage&) = delete;
-
-    int Width() const { return span_.Width; }
-    int Height() const { return span_.Height; }
-    const PixelSpan& Span() const { return span_; }
-
-    // A new size; what the image showed stays at the same coordinates, and
-    // what is new holds the background. Allocates only when the size changed.
-    void Resize(Size size, std::uint32_t background);
-
-  private:
-    std::vector<std::uint32_t> pixels_;
-    PixelSpan span_;
 };
 
 }  // namespace platform::wayland
