@@ -10,7 +10,11 @@
 namespace platform::wayland {
 
 WindowRoot::WindowRoot(const Connection& connection, wl_surface* content) : content_(content) {
-    if (connection.Viewporter() == nullptr || connection.Subcompositor() == nullptr) {
+    // A compositor that offers to draw the title bar draws it outside the
+    // content, and places the window by its frame: the content can take the
+    // role, and the compositor is spared a surface.
+    if (connection.Viewporter() == nullptr || connection.Subcompositor() == nullptr ||
+        connection.Decorations() != nullptr) {
         return;
     }
     surface_.reset(wl_compositor_create_surface(connection.Compositor()));

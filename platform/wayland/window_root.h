@@ -4,7 +4,8 @@
 // inside the output) places the whole window on the screen, bar and all.
 // It shows one transparent pixel through a viewport, takes no input, and
 // holds the content as a sub-surface, which holds the bar and the resize
-// band in turn; the content's commits show with the root's. Without a
+// band in turn; the content's commits show with the root's. Where the
+// compositor offers to draw the title bar (xdg-decoration), and without a
 // viewporter or sub-surfaces, the content itself takes the role.
 #pragma once
 
