@@ -25,9 +25,9 @@
 #include "bench/display/spread.h"
 #include "bench/display/wayland_requests.h"
 #include "display/main_window.h"
+#include "platform/caption_pacer.h"
 #include "platform/clock.h"
 #include "platform/number_format.h"
-#include "tests/support/inspection.h"
 #include "tests/support/sway.h"
 #include "tests/support/x_server.h"
 
@@ -101,6 +101,29 @@ class DesktopMeter final : public Spans {
     int frames_ = 0;
 };
 
+// The window's clock: the steady one, which leaps at every reading while
+// every caption change is to be handed over, each leap longer than any
+// period the window keeps, so that the window finds a period passed on
+// every pass, as a window that keeps no pace would. It never goes back.
+class LeapingClock final : public platform::Clock {
+  public:
+    double Seconds() override {
+        if (leaping_) {
+            leaped_ += kLeap;
+        }
+        return steady_.Seconds() + leaped_;
+    }
+    void Leap(bool leaping) { leaping_ = leaping; }
+
+  private:
+    static constexpr double kLeap =
+        std::chrono::duration<double>(platform::CaptionPacer::kLongestPeriod).count();
+
+    platform::SteadyClock steady_;
+    double leaped_ = 0;  // seconds
+    bool leaping_ = false;
+};
+
 // Form1's window as Form1 sees it, but for its captions while they are held:
 // the benchmark's way to a window that sends no title after the first, which
 // the program never is.
@@ -141,17 +164,10 @@ class TakingTurns final : public Spans {
   public:
     enum class Kind { EveryChange, Paced, NoTitle };
 
-    TakingTurns(platform::Window& window, HeldCaption& held, Spans& everyChange, Spans& paced,
+    TakingTurns(LeapingClock& windowClock, HeldCaption& held, Spans& everyChange, Spans& paced,
                 Spans& noTitle)
-        : window_(window),
-          held_(held),
-          meters_{&everyChange, &paced, &noTitle},
-          pace_(testsupport::CaptionPeriod(window)) {
-        Keep();
-    }
+        : windowClock_(windowClock), held_(held), meters_{&everyChange, &paced, &noTitle} {}
 
-    // Again at every block: the window takes its period anew from the
-    // monitor under it whenever it is moved or configured.
     void Begin() override {
         Keep();
         meters_[Index()]->Begin();
@@ -165,15 +181,13 @@ class TakingTurns final : public Spans {
   private:
     std::size_t Index() const { return static_cast<std::size_t>(kind_); }
     void Keep() {
-        testsupport::SetCaptionPeriod(
-            window_, kind_ == Kind::EveryChange ? std::chrono::nanoseconds::zero() : pace_);
+        windowClock_.Leap(kind_ == Kind::EveryChange);
         held_.Held = kind_ == Kind::NoTitle;
     }
 
-    platform::Window& window_;
+    LeapingClock& windowClock_;
     HeldCaption& held_;
     std::array<Spans*, 3> meters_;
-    std::chrono::nanoseconds pace_;
     Kind kind_ = Kind::EveryChange;
 };
 
@@ -220,15 +234,16 @@ CaptionPaceCase MeasureDesktop(std::string name, const Plan& plan, const CpuTime
                                const std::function<std::unique_ptr<Minimal>()>& make,
                                int minimalLeadIn) {
     platform::SteadyClock clock;
+    LeapingClock windowClock;
     const platform::NumberFormat format;
-    const auto window = platform::OpenWindow(display::kForm1Design);
+    const auto window = platform::OpenWindow(display::kForm1Design, windowClock);
     HeldCaption held(*window);
     display::Form1 form(held, clock, format);
     DesktopMeter everyChange(server, manager, asked);
     DesktopMeter paced(server, manager, asked);
     DesktopMeter noTitle(server, manager, asked);
     DesktopMeter minimalMeter(server, manager, asked);
-    TakingTurns turns(*window, held, everyChange, paced, noTitle);
+    TakingTurns turns(windowClock, held, everyChange, paced, noTitle);
     std::unique_ptr<Minimal> minimal;
     CaptionPaceCase result;
     result.Name = std::move(name);

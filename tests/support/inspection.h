@@ -40,6 +40,10 @@ struct Inspection {
     // repaint painted noted in last.
     static void Run(platform::LayeredWindow& window, platform::EventHandler& handler,
                     RepaintStatistics& last);
+    // Of a LayeredWindow: the period its caption is handed over at, at most.
+    static platform::CaptionPacer::Duration CaptionPeriod(const platform::LayeredWindow& window) {
+        return window.caption_.Period();
+    }
     // Of a LayeredWindow: the composition of its surfaces.
     static const platform::LayerDamage& Layers(const platform::LayeredWindow& window) {
         return window.layers_;
@@ -108,9 +112,6 @@ struct Inspection {
     static std::size_t PooledTiles(const Image& image) {
         return image.PooledTiles();
     }
-    // Of a LayeredWindow: the period at which it hands its caption over.
-    static void SetCaptionPeriod(platform::LayeredWindow& window, std::chrono::nanoseconds period);
-    static std::chrono::nanoseconds CaptionPeriod(const platform::LayeredWindow& window);
 };
 
 // The client area as the window shows it now (slow). Throws platform::Error
@@ -129,15 +130,13 @@ RepaintStatistics LastRepaint(const platform::Window& window);
 // every frame; on Wayland what is drawn waits for the compositor to ask for
 // the next frame.
 bool Presented(const platform::Window& window);
+// The period the window hands its caption over at, at most (from the
+// screen's refresh rate on X). Throws platform::Error for a window of no
+// known kind.
+std::chrono::nanoseconds CaptionPeriod(const platform::Window& window);
 // A round trip on the window's own connection: the server has acted on every
 // request the window sent before, and the window has every event the server
 // sent before read, to be handled in its next frame.
 void RoundTrip(const platform::Window& window);
-// Hands the window's caption to the window system at most once a period from
-// now on; zero hands over every change at once, as a window would that
-// keeps no pace (for the benchmark's comparison).
-void SetCaptionPeriod(platform::Window& window, std::chrono::nanoseconds period);
-// The period the window keeps now.
-std::chrono::nanoseconds CaptionPeriod(const platform::Window& window);
 
 }  // namespace testsupport

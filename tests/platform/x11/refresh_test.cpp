@@ -29,7 +29,7 @@ TEST(RealRefreshRates, TheCaptionsPeriodFollowsTheMonitorsModeAsItIsSwitched) {
     const Rates periods = {75, 144, 60, 60, 75};  // the rate of the period taken
     testsupport::XServer xorg({.Width = 1024, .Height = 768, .RefreshRates = {75, 60, 144}});
     setenv("DISPLAY", xorg.Display().c_str(), 1);
-    const auto window = platform::OpenWindow(testsupport::kTestWindow);
+    const auto window = testsupport::OpenWindow(testsupport::kTestWindow);
     const auto timer = window->CreateTimer(5ms);
     Rates followed;
     const auto end = std::chrono::steady_clock::now() + testsupport::kServerStartDeadline;
