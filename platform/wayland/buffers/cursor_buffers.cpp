@@ -88,8 +88,8 @@ CursorBuffers::CursorBuffers(const Connection& connection,
         Owned<wl_buffer> buffer(wl_shm_pool_create_buffer(shm.get(), pool->Offsets[i], image.Width,
                                                           image.Height, pool->Images[i].Stride,
                                                           WL_SHM_FORMAT_ARGB8888));
-        const CursorPicture picture{buffer.get(), {image.Width, image.Height}, image.HotspotX,
-                                    image.HotspotY};
+        const CursorPicture picture{
+            buffer.get(), {image.Width, image.Height}, image.HotspotX, image.HotspotY};
         shown_.push_back({name, std::move(buffer), picture});
     }
 }

@@ -107,8 +107,8 @@ std::optional<CursorImage> ImageAt(const Words& words, const Entry& entry) {
     const std::uint32_t hotX = *words.At(at + 24);
     const std::uint32_t hotY = *words.At(at + 28);
     if (headerBytes < kImageHeaderBytes || *words.At(at + 4) != entry.Type ||
-        *words.At(at + 8) != entry.Subtype || width == 0 || height == 0 ||
-        width > kMaxCursorSide || height > kMaxCursorSide || hotX > width || hotY > height) {
+        *words.At(at + 8) != entry.Subtype || width == 0 || height == 0 || width > kMaxCursorSide ||
+        height > kMaxCursorSide || hotX > width || hotY > height) {
         return std::nullopt;
     }
     // The pixels follow the fixed fields, whatever the length says, as the
@@ -118,8 +118,11 @@ std::optional<CursorImage> ImageAt(const Words& words, const Entry& entry) {
     if (!words.Within(from, pixels)) {
         return std::nullopt;
     }
-    CursorImage image{static_cast<int>(width), static_cast<int>(height), static_cast<int>(hotX),
-                      static_cast<int>(hotY), {}};
+    CursorImage image{static_cast<int>(width),
+                      static_cast<int>(height),
+                      static_cast<int>(hotX),
+                      static_cast<int>(hotY),
+                      {}};
     image.Pixels.reserve(static_cast<std::size_t>(pixels));
     for (std::uint64_t i = 0; i < pixels; ++i) {
         image.Pixels.push_back(*words.At(from + i * 4));

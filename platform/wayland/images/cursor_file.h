@@ -33,7 +33,6 @@ struct CursorImage {
 // the scale); ties go to the size listed first, as the library takes it.
 // Nothing when the bytes are no Xcursor file, hold no image, or the chosen
 // image does not lie whole within them or breaks the bounds.
-std::optional<CursorImage> ReadCursorImage(std::span<const std::uint8_t> bytes,
-                                           std::uint32_t size);
+std::optional<CursorImage> ReadCursorImage(std::span<const std::uint8_t> bytes, std::uint32_t size);
 
 }  // namespace platform::wayland

@@ -46,7 +46,9 @@ struct File {
         Put(Bytes.size() - 4, value);
     }
     // The entry of frame i: a comment entry, where there is one, comes first.
-    std::size_t Entry(std::size_t i, bool comment) const { return Table + 12 * (i + (comment ? 1 : 0)); }
+    std::size_t Entry(std::size_t i, bool comment) const {
+        return Table + 12 * (i + (comment ? 1 : 0));
+    }
 };
 
 File Make(const std::vector<Frame>& frames, std::uint32_t headerBytes = 16, bool comment = false) {
@@ -58,7 +60,7 @@ File Make(const std::vector<Frame>& frames, std::uint32_t headerBytes = 16, bool
     file.Append(entries);
     file.Bytes.resize(headerBytes);
     file.Table = file.Bytes.size();
-    file.Bytes.resize(file.Table + 12 * entries);
+    file.Bytes.resize(file.Table + std::size_t{12} * entries);
     if (comment) {
         // A comment chunk: header, type, subtype, version, length, text.
         file.Put(file.Table, kCommentType);
@@ -87,8 +89,11 @@ File Make(const std::vector<Frame>& frames, std::uint32_t headerBytes = 16, bool
 }
 
 CursorImage Expected(const Frame& f) {
-    CursorImage image{static_cast<int>(f.Width), static_cast<int>(f.Height),
-                      static_cast<int>(f.HotX), static_cast<int>(f.HotY), {}};
+    CursorImage image{static_cast<int>(f.Width),
+                      static_cast<int>(f.Height),
+                      static_cast<int>(f.HotX),
+                      static_cast<int>(f.HotY),
+                      {}};
     for (std::uint32_t p = 0; p < f.Width * f.Height; ++p) {
         image.Pixels.push_back(f.First + p);
     }
@@ -150,8 +155,8 @@ void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.Name; }
 
 // The fields of frame 0's entry and chunk.
 constexpr std::size_t kPosition = 8;
-constexpr std::size_t kChunkHeader = 0, kChunkType = 4, kChunkSize = 8, kWidth = 16,
-                      kHeight = 20, kHotX = 24, kHotY = 28;
+constexpr std::size_t kChunkHeader = 0, kChunkType = 4, kChunkSize = 8, kWidth = 16, kHeight = 20,
+                      kHotX = 24, kHotY = 28;
 
 std::vector<HostileCase> HostileCases() {
     const auto chunk = [](std::size_t field, std::uint32_t value) {
@@ -172,7 +177,9 @@ std::vector<HostileCase> HostileCases() {
         {"AbsurdlyManyEntries", [](File& f) { f.Put(12, 0xffffffff); }},
         {"TableBeyondTheFile", [](File& f) { f.Put(12, 100000); }},
         {"PositionBeyondTheFile",
-         [](File& f) { f.Put(f.Entry(0, false) + kPosition, static_cast<std::uint32_t>(f.Bytes.size())); }},
+         [](File& f) {
+             f.Put(f.Entry(0, false) + kPosition, static_cast<std::uint32_t>(f.Bytes.size()));
+         }},
         {"PositionOverflowing", [](File& f) { f.Put(f.Entry(0, false) + kPosition, 0xfffffffc); }},
         {"PositionAtTheEndLessAWord",
          [](File& f) {
@@ -185,14 +192,16 @@ std::vector<HostileCase> HostileCases() {
         {"NoHeight", chunk(kHeight, 0)},
         {"TooWide", chunk(kWidth, 1025)},
         {"TooTall", chunk(kHeight, 1025)},
-        {"SidesOverflowing", [](File& f) {
+        {"SidesOverflowing",
+         [](File& f) {
              f.Put(f.Chunks[0] + kWidth, 0x10000);
              f.Put(f.Chunks[0] + kHeight, 0x10000);
          }},
         {"LargerThanItsPixels", chunk(kHeight, 1000)},
         {"HotspotRightOfTheImage", chunk(kHotX, 25)},
         {"HotspotBelowTheImage", chunk(kHotY, 21)},
-        {"NoImageEntries", [](File& f) {
+        {"NoImageEntries",
+         [](File& f) {
              f.Put(f.Entry(0, false), kCommentType);
              f.Put(f.Entry(1, false), kCommentType);
          }},
