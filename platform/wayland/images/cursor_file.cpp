@@ -75,7 +75,7 @@ std::uint32_t Distance(std::uint32_t a, std::uint32_t b) { return a > b ? a - b 
 
 // The first image entry of the nominal size nearest the one wanted: the
 // size found first, then its first entry, as the library does (an entry of
-// size 0 never stays the nearest).
+// size 0 never stays the nearest, and a file of those alone has none).
 std::optional<Entry> Nearest(const Words& words, const Table& table, std::uint32_t size) {
     std::optional<std::uint32_t> best;
     for (std::uint64_t i = 0; i < table.Count; ++i) {
@@ -85,7 +85,7 @@ std::optional<Entry> Nearest(const Words& words, const Table& table, std::uint32
             best = entry.Subtype;
         }
     }
-    for (std::uint64_t i = 0; best && i < table.Count; ++i) {
+    for (std::uint64_t i = 0; best && *best != 0 && i < table.Count; ++i) {
         const Entry entry = table.At(words, i);
         if (entry.Type == kImageType && entry.Subtype == *best) {
             return entry;

@@ -206,6 +206,13 @@ std::vector<HostileCase> HostileCases() {
              f.Put(f.Entry(1, false), kCommentType);
          }},
         {"NoEntries", [](File& f) { f.Put(12, 0); }},
+        {"EveryImageOfSizeZero",
+         [](File& f) {
+             for (std::size_t i = 0; i < f.Chunks.size(); ++i) {
+                 f.Put(f.Entry(i, false) + 4, 0);
+                 f.Put(f.Chunks[i] + kChunkSize, 0);
+             }
+         }},
     };
 }
 
