@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,35 @@ INSTANTIATE_TEST_SUITE_P(Files, CursorFileHostileTest, testing::ValuesIn(Hostile
                          [](const testing::TestParamInfo<HostileCase>& p) {
                              return std::string(p.param.Name);
                          });
+
+// Every cut of a good file gives the image once its chunk is whole, nothing
+// before; a word anywhere made huge gives nothing or an image within the
+// bounds. The sanitizers watch every read.
+TEST(CursorFile, AnyCutOrHugeWordReadsWithinTheBytes) {
+    const File good = Make({k24, k32});
+    const std::size_t chunkEnd = good.Chunks[0] + 36 + std::size_t{k24.Width} * k24.Height * 4;
+    for (std::size_t length = 0; length < good.Bytes.size(); ++length) {
+        const std::optional<CursorImage> image =
+            ReadCursorImage(std::span(good.Bytes.data(), length), 24);
+        EXPECT_EQ(image, length >= chunkEnd ? std::optional(Expected(k24)) : std::nullopt)
+            << "cut at " << length;
+    }
+    for (std::size_t at = 0; at < good.Bytes.size(); at += 4) {
+        for (const std::uint32_t huge : {0xffffffffU, 0x80000000U, 0x7ffffffcU}) {
+            File bad = good;
+            bad.Put(at, huge);
+            const std::optional<CursorImage> image = ReadCursorImage(bad.Bytes, 24);
+            if (image) {
+                EXPECT_TRUE(image->Width <= 1024 && image->Height <= 1024) << "word at " << at;
+                EXPECT_EQ(image->Pixels.size(), static_cast<std::size_t>(image->Width) *
+                                                    static_cast<std::size_t>(image->Height))
+                    << "word at " << at;
+                EXPECT_TRUE(image->HotspotX <= image->Width && image->HotspotY <= image->Height)
+                    << "word at " << at;
+            }
+        }
+    }
+}
 
 // The hotspot may lie on the image's far edge, as the library allows.
 TEST(CursorFile, TakesAHotspotOnTheFarEdge) {
