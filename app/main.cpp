@@ -13,7 +13,7 @@ int main() {
         platform::PrepareProcess();
         platform::SteadyClock clock;
         const platform::NumberFormat format;
-        const auto window = platform::OpenWindow(display::kForm1Design);
+        const auto window = platform::OpenWindow(display::kForm1Design, clock);
         display::Form1 form(*window, clock, format);
         window->Run(form);
         return platform::Ending(0);

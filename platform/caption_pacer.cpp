@@ -6,29 +6,37 @@
 namespace platform {
 
 CaptionPacer::CaptionPacer(std::size_t maxBytes, Duration period)
-    : newest_(maxBytes), handed_(maxBytes), period_(period) {}
+    : maxBytes_(maxBytes), period_(std::min(period, kLongestPeriod)) {}
 
-bool CaptionPacer::Set(std::string_view text, TimePoint now) {
-    set_ = true;
-    if (!newest_.Change(text)) {
+void CaptionPacer::SetPeriod(Duration period) { period_ = std::min(period, kLongestPeriod); }
+
+// Allocates only for text longer than any before it and the room reserved.
+bool CaptionPacer::Set(std::string_view text) {
+    text = CutAtCharacter(text, maxBytes_);
+    if (!newest_) {
+        newest_.emplace().reserve(ShownCaption::kReservedBytes);
+    } else if (*newest_ == text) {
         return false;
     }
-    if (!Waiting()) {
-        staleSince_.reset();  // back to the text shown
-    } else if (!staleSince_) {
-        staleSince_ = now;
-    }
+    newest_->assign(text);
     return true;
 }
 
 const std::string* CaptionPacer::Take(TimePoint now, bool frame) {
-    if (!Waiting() || (!frame && handedOver_ && now < *handedOver_ + period_)) {
+    if (!Waiting()) {
+        staleSince_.reset();  // back to the text shown, or nothing set
         return nullptr;
     }
-    handed_.Change(newest_.Text());
+    if (!staleSince_) {
+        staleSince_ = now;
+    }
+    if (!frame && handedOver_ && now < *handedOver_ + period_) {
+        return nullptr;
+    }
+    shown_.Change(*newest_);
     handedOver_ = now;
     staleSince_.reset();
-    return &handed_.Text();
+    return &shown_.Text();
 }
 
 std::optional<CaptionPacer::Duration> CaptionPacer::Wait(TimePoint now) const {

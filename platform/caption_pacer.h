@@ -14,8 +14,8 @@
 // costs the loop no wake-ups of its own while frames come more often than
 // periods; a wake-up at the latest moment is only for when they stop.
 //
-// Plain logic on the times it is given: the window's event loop drives it,
-// sleeping at most until Wait says the newest text is due.
+// Plain logic on the times it is given: the window's event loop drives it
+// once a pass, sleeping at most until Wait says the newest text is due.
 #pragma once
 
 #include <chrono>
@@ -26,10 +26,6 @@
 
 #include "platform/shown_caption.h"
 
-namespace testsupport {
-struct Inspection;
-}
-
 namespace platform {
 
 class CaptionPacer {
@@ -37,38 +33,45 @@ class CaptionPacer {
     using TimePoint = std::chrono::steady_clock::time_point;
     using Duration = std::chrono::steady_clock::duration;
 
+    // The longest period kept, whatever the window system says: screens
+    // refresh many times a second, and a period taken from a mode no screen
+    // has (a broken EDID, a hostile client) would leave the caption stale
+    // for minutes.
+    static constexpr Duration kLongestPeriod = std::chrono::seconds(1);
+
     // Text longer than maxBytes is kept cut to them, at a character of UTF-8.
     CaptionPacer(std::size_t maxBytes, Duration period);
 
     // From the next hand-over on.
-    void SetPeriod(Duration period) { period_ = period; }
+    void SetPeriod(Duration period);
 
-    // Keeps text, as cut, as the newest caption, set at now; true when it
-    // differs from the newest before (always the first time).
-    bool Set(std::string_view text, TimePoint now);
-    const std::string& Newest() const { return newest_.Text(); }
+    // Keeps text, as cut, as the newest caption, to be handed over by a
+    // later Take; true when it differs from the newest before (always the
+    // first time).
+    bool Set(std::string_view text);
+    // Empty before the first Set.
+    std::string_view Newest() const { return newest_ ? *newest_ : std::string_view(); }
 
-    // The newest text when it is to be handed over now, which it then is:
-    // when it differs from the text handed over last (or none was), and a
-    // period has passed since that hand-over or the window system is about
-    // to show a frame it asked for. Null when nothing is due.
+    // The loop's pass at now: the newest text when it is to be handed over
+    // now, which it then is: when it differs from the text handed over last
+    // (or none was), and a period has passed since that hand-over or the
+    // window system is about to show a frame it asked for. Null when
+    // nothing is due.
     const std::string* Take(TimePoint now, bool frame);
     // How long until the newest text must be handed over, frame or not:
-    // one period after the text shown became stale. None when nothing
-    // waits.
+    // one period after the pass that found the text shown stale. None when
+    // nothing waits.
     std::optional<Duration> Wait(TimePoint now) const;
 
   private:
-    friend struct testsupport::Inspection;
+    bool Waiting() const { return newest_ && (!handedOver_ || *newest_ != shown_.Text()); }
 
-    bool Waiting() const { return set_ && (!handedOver_ || newest_.Text() != handed_.Text()); }
-
-    ShownCaption newest_;
-    ShownCaption handed_;  // as handed over last
+    std::size_t maxBytes_;
     Duration period_;
+    std::optional<std::string> newest_;    // as cut; none before the first Set
+    ShownCaption shown_;                   // what the window system was handed last
     std::optional<TimePoint> handedOver_;  // when
     std::optional<TimePoint> staleSince_;  // the text handed over last, once another waits
-    bool set_ = false;                     // a text was set
 };
 
 }  // namespace platform

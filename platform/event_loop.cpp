@@ -1,7 +1,6 @@
 // The frame of the event loop and its sleep on the connection and the timer.
 #include "platform/event_loop.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -9,17 +8,6 @@
 #include <string>
 
 namespace platform {
-namespace {
-
-// The shorter of two sleep limits, either of which may be none.
-std::chrono::milliseconds Earlier(std::chrono::milliseconds a, std::chrono::milliseconds b) {
-    if (a == kNoSleepLimit) {
-        return b;
-    }
-    return b == kNoSleepLimit ? a : std::min(a, b);
-}
-
-}  // namespace
 
 std::unique_ptr<Timer> EventLoop::CreateTimer(std::chrono::milliseconds interval) {
     return std::make_unique<SlotTimer>(timer_, interval);
@@ -31,8 +19,8 @@ void EventLoop::Run(EventSource& source, FrameSteps& frame, EventHandler& handle
     const PeriodicTimer* woken = nullptr;  // by the last sleep
     while (true) {
         Handle(source, frame, handler, woken);
-        frame.Repaint();
-        const std::chrono::milliseconds due = frame.HandOver(stopping_);
+        const bool shown = frame.Repaint();
+        const std::chrono::milliseconds due = frame.HandOver(shown || stopping_);
         if (stopping_) {
             break;
         }
@@ -43,7 +31,7 @@ void EventLoop::Run(EventSource& source, FrameSteps& frame, EventHandler& handle
 
 void EventLoop::Handle(EventSource& source, FrameSteps& frame, EventHandler& handler,
                        const PeriodicTimer* woken) {
-    while (!stopping_ && source.DispatchOne()) {
+    while (!stopping_ && source.DispatchArrived()) {
     }
     if (stopping_) {
         return;
@@ -67,8 +55,7 @@ const PeriodicTimer* EventLoop::Sleep(EventSource& source, std::chrono::millisec
     if (timer != nullptr) {
         fds[count++] = {timer->Fd(), POLLIN, 0};
     }
-    if (poll(fds.data(), count, static_cast<int>(Earlier(source.SleepLimit(), limit).count())) <
-        0) {
+    if (poll(fds.data(), count, static_cast<int>(limit.count())) < 0) {
         const int error = errno;
         source.Woken(false);
         if (error == EINTR) {

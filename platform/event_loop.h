@@ -3,8 +3,8 @@
 // connection as a descriptor with hooks to dispatch what arrives and to make
 // ready for sleep. Each pass is one frame, in one order: every event that
 // has arrived, the newest client size, the timer's tick if one fell due, one
-// repaint, what waits for its moment (the caption), a flush, and sleep until
-// the connection or the timer wakes it, or that moment comes.
+// repaint, what waits for its moment (the caption, a timeout), a flush, and
+// sleep until the connection or the timer wakes it, or that moment comes.
 //
 // Timing: the timer is a timerfd on CLOCK_MONOTONIC, polled together with
 // the connection, so everything runs on one thread. A timer that expired
@@ -26,20 +26,19 @@ class EventSource {
   public:
     // Readable when the window system has sent something.
     virtual int Fd() const = 0;
-    // Handles one event that has arrived, reading the descriptor without
-    // waiting; false when none was left. Handlers of the program run from
-    // the loop's steps, not from here.
-    virtual bool DispatchOne() = 0;
+    // Handles events that have arrived, reading the descriptor without
+    // waiting: one or more, as the window system's library hands them out
+    // (xcb one at a time, libwayland all it has read); false when none was
+    // left. Handlers of the program run from the loop's steps, not from
+    // here.
+    virtual bool DispatchArrived() = 0;
     // Sends what was written before the loop sleeps; false, and no sleep,
     // when events have been read already that the descriptor will not
     // announce again: the loop dispatches them first.
     virtual bool PrepareToSleep() = 0;
-    // How long the next sleep may last at most; kNoSleepLimit lets it last
-    // until the descriptor or the timer wakes the loop.
-    virtual std::chrono::milliseconds SleepLimit() const { return kNoSleepLimit; }
     // After the sleep that PrepareToSleep allowed, whether the descriptor
     // became readable (not when the sleep reached its limit).
-    virtual void Woken(bool readable) = 0;
+    virtual void Woken(bool /*readable*/) {}
     // Sends what was written, as the loop ends.
     virtual void Flush() = 0;
 
@@ -57,12 +56,15 @@ class FrameSteps {
     virtual void ApplySize() = 0;
     // Shows what changed since the last repaint: the window system's own
     // work of a frame (composing the surfaces among it), whatever it is.
-    virtual void Repaint() = 0;
-    // After the repaint: hands over what was kept for its moment (the
-    // caption) if that has come, or at once when the loop ends (ending).
-    // Returns how long the loop may sleep before the next such moment, or
-    // kNoSleepLimit.
-    virtual std::chrono::milliseconds HandOver(bool ending) = 0;
+    // True when it is about to show a frame the window system asked for
+    // (Wayland's frame callbacks), which the newest caption goes with.
+    virtual bool Repaint() = 0;
+    // After the repaint: does what waits for its moment (the caption's
+    // hand-over, a window system's timeouts) if that has come; the caption
+    // at once (atOnce) with a frame the window system asked for and as the
+    // loop ends. Returns how long the loop may sleep before the next such
+    // moment, or kNoSleepLimit.
+    virtual std::chrono::milliseconds HandOver(bool atOnce) = 0;
 
   protected:
     ~FrameSteps() = default;
@@ -87,7 +89,8 @@ class EventLoop {
     // The events, the size and the tick, each left out once stopping.
     void Handle(EventSource& source, FrameSteps& frame, EventHandler& handler,
                 const PeriodicTimer* woken);
-    // Returns the timer if it woke the loop; sleeps at most limit.
+    // Returns the timer if it woke the loop; sleeps at most limit
+    // (kNoSleepLimit: until the connection or the timer wakes it).
     const PeriodicTimer* Sleep(EventSource& source, std::chrono::milliseconds limit);
 
     TimerSlot timer_;

@@ -2,48 +2,43 @@
 // every later layout of its client area.
 #include "platform/layered_window.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/twips.h"
 
 namespace platform {
 
-LayeredWindow::LayeredWindow(LayerDamage& layers, std::size_t captionBytes,
-                             CaptionPacer::Duration captionPeriod)
-    : layers_(layers), caption_(captionBytes, captionPeriod) {}
+LayeredWindow::LayeredWindow(LayerDamage& layers, std::size_t captionBytes, Duration captionPeriod,
+                             Clock& clock)
+    : layers_(layers), clock_(clock), caption_(captionBytes, captionPeriod) {}
 
 LayeredWindow::~LayeredWindow() { assert(!loop_.HasTimer()); }
 
 int LayeredWindow::Pixels(int twips) const { return TwipsToPixels(twips, Dpi()); }
 
-// Handed over at once when a period has passed since the last, otherwise
-// by a later pass of the loop.
-void LayeredWindow::SetCaption(std::string_view text) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!caption_.Set(text, now)) {
-        return;
-    }
-    CaptionChanged(caption_.Newest());
-    if (const std::string* due = caption_.Take(now, false)) {
-        ShowCaption(*due);
-    }
-}
-
-void LayeredWindow::HandOverCaptionWithFrame() {
-    if (const std::string* due = caption_.Take(std::chrono::steady_clock::now(), true)) {
-        ShowCaption(*due);
-    }
-}
-
 // Sleeps are whole milliseconds: rounded up, so that the loop does not wake
-// just before the caption is due and find it not due yet.
-std::chrono::milliseconds LayeredWindow::HandOver(bool ending) {
-    const auto now = std::chrono::steady_clock::now();
-    if (const std::string* due = caption_.Take(now, ending)) {
+// just before the caption or a timeout is due and find it not due yet.
+std::chrono::milliseconds LayeredWindow::HandOver(bool atOnce) {
+    const TimePoint now = Now();  // the pass's one reading
+    HandOverCaption(now, atOnce);
+    std::optional<Duration> wait = caption_.Wait(now);
+    if (const std::optional<Duration> own = Timeouts(now)) {
+        wait = std::min(wait.value_or(*own), *own);
+    }
+    return wait ? std::chrono::ceil<std::chrono::milliseconds>(*wait) : kNoSleepLimit;
+}
+
+void LayeredWindow::HandOverCaption(TimePoint now, bool atOnce) {
+    if (const std::string* due = caption_.Take(now, atOnce)) {
         ShowCaption(*due);
     }
-    const std::optional<CaptionPacer::Duration> wait = caption_.Wait(now);
-    return wait ? std::chrono::ceil<std::chrono::milliseconds>(*wait) : kNoSleepLimit;
+}
+
+// The program's clock reads seconds; the pacer keeps the clock's ticks.
+LayeredWindow::TimePoint LayeredWindow::Now() {
+    return TimePoint(
+        std::chrono::duration_cast<Duration>(std::chrono::duration<double>(clock_.Seconds())));
 }
 
 std::unique_ptr<Surface> LayeredWindow::CreateSurface(const SurfaceDesign& design) {
@@ -68,8 +63,11 @@ void LayeredWindow::Run(EventHandler& handler) {
     handler_ = nullptr;
 }
 
+// The caption as it is then goes before the window is first shown, so that
+// the window is shown with it.
 void LayeredWindow::Begin() {
     handler_->Load();
+    HandOverCaption(Now(), true);
     Show();
 }
 

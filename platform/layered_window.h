@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/caption_pacer.h"
+#include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/geometry.h"
 #include "platform/layered_surface.h"
@@ -36,9 +37,10 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
 
     int Pixels(int twips) const final;
     // A window manager redraws the title bar on every change of the caption,
-    // also to the same text: the newest text goes to the window system at
-    // the pace of the screen (CaptionPacer), never twice in a row.
-    void SetCaption(std::string_view text) final;
+    // also to the same text: the newest text is kept, and goes to the window
+    // system from the loop at the pace of the screen (CaptionPacer), never
+    // twice in a row.
+    void SetCaption(std::string_view text) final { caption_.Set(text); }
     int ClientWidth() const final { return layers_.Client().W; }
     int ClientHeight() const final { return layers_.Client().H; }
     std::unique_ptr<Surface> CreateSurface(const SurfaceDesign& design) final;
@@ -49,24 +51,25 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     void Close() final { loop_.Stop(); }
 
   protected:
+    using TimePoint = CaptionPacer::TimePoint;
+    using Duration = CaptionPacer::Duration;
+
     // Composed by layers, the stack of the derived window, which is made
     // after this and must not be used before. A caption is kept to
     // captionBytes, cut at a character, and handed to the window system at
     // most once a captionPeriod (the screen's refresh period, or longer
-    // where frames the window system asks for carry it).
-    LayeredWindow(LayerDamage& layers, std::size_t captionBytes,
-                  CaptionPacer::Duration captionPeriod);
+    // where frames the window system asks for carry it), by the times the
+    // loop reads from the clock, once a pass.
+    LayeredWindow(LayerDamage& layers, std::size_t captionBytes, Duration captionPeriod,
+                  Clock& clock);
 
     // A hidden surface on top of the others, laid out and coloured as the
     // original's layer.
     std::unique_ptr<Surface> CopyOf(const Layer& original);
 
     // The newest caption, as cut.
-    const std::string& Caption() const { return caption_.Newest(); }
-    void SetCaptionPeriod(CaptionPacer::Duration period) { caption_.SetPeriod(period); }
-    // The window system is about to show a frame it asked for: the newest
-    // caption goes with it, if it is not the one handed over last.
-    void HandOverCaptionWithFrame();
+    std::string_view Caption() const { return caption_.Newest(); }
+    void SetCaptionPeriod(Duration period) { caption_.SetPeriod(period); }
 
   private:
     friend struct testsupport::Inspection;  // the tests' and benchmarks' look inside
@@ -82,15 +85,22 @@ class LayeredWindow : public Window, private EventSource, private FrameSteps {
     virtual void Show() = 0;
     // Hands the caption to the window system.
     virtual void ShowCaption(const std::string& text) = 0;
-    // The newest caption changed; it is handed over later, at its pace.
-    virtual void CaptionChanged(const std::string& /*text*/) {}
+    // The window system's own moments, at the loop's pass at now (X maps
+    // the window again while no window manager shows it; on Wayland a
+    // finger's long press on the bar falls due): what has come due is done,
+    // here or as the loop wakes. Returns how long until the next; none when
+    // nothing waits.
+    virtual std::optional<Duration> Timeouts(TimePoint /*now*/) { return std::nullopt; }
 
     void Begin() final;
     void ApplySize() final;
-    std::chrono::milliseconds HandOver(bool ending) final;
+    std::chrono::milliseconds HandOver(bool atOnce) final;
+    void HandOverCaption(TimePoint now, bool atOnce);
+    TimePoint Now();
 
     LayerDamage& layers_;  // ImageWindow's stack
     EventLoop loop_;
+    Clock& clock_;
     CaptionPacer caption_;
     EventHandler* handler_ = nullptr;
     bool laidOut_ = false;  // Resize raised once
@@ -111,8 +121,8 @@ class ImageWindow : public LayeredWindow {
 
   protected:
     // client: the size before the window is first shown, in pixels.
-    ImageWindow(Rect client, std::size_t captionBytes, CaptionPacer::Duration captionPeriod)
-        : LayeredWindow(stack_, captionBytes, captionPeriod), stack_(client) {}
+    ImageWindow(Rect client, std::size_t captionBytes, Duration captionPeriod, Clock& clock)
+        : LayeredWindow(stack_, captionBytes, captionPeriod, clock), stack_(client) {}
     // Surfaces refer to the window: they must go first.
     ~ImageWindow() override { assert(stack_.Empty()); }
 

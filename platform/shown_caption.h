@@ -7,22 +7,14 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/utf8.h"
 
-// UTF-8 text cut to at most maxBytes, never inside a character: a
-// continuation byte (10xxxxxx) does not start one.
-inline std::string_view CutAtCharacter(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) {
-        return text;
-    }
-    while (maxBytes > 0 && (static_cast<unsigned char>(text[maxBytes]) & 0xC0U) == 0x80U) {
-        --maxBytes;
-    }
-    return text.substr(0, maxBytes);
-}
+namespace platform {
 
 class ShownCaption {
   public:
+    static constexpr std::size_t kReservedBytes = 256;  // a long title, in UTF-8
+
     // Text longer than maxBytes is kept cut to them, at a character of UTF-8.
     explicit ShownCaption(std::size_t maxBytes = std::string::npos) : maxBytes_(maxBytes) {
         text_.reserve(kReservedBytes);
@@ -45,8 +37,6 @@ class ShownCaption {
     const std::string& Text() const { return text_; }
 
   private:
-    static constexpr std::size_t kReservedBytes = 256;  // a long title, in UTF-8
-
     std::size_t maxBytes_;
     std::string text_;
     bool shown_ = false;

@@ -145,9 +145,12 @@ class Window {
     virtual void Close() = 0;
 };
 
+class Clock;  // platform/clock.h
+
 // Opens a window on the Wayland compositor that the session names
 // (WAYLAND_DISPLAY), otherwise on the X display (DISPLAY). Throws Error,
-// naming both, when neither is to be had.
-std::unique_ptr<Window> OpenWindow(const WindowDesign& design);
+// naming both, when neither is to be had. The window paces its caption by
+// the clock, which must outlive it.
+std::unique_ptr<Window> OpenWindow(const WindowDesign& design, Clock& clock);
 
 }  // namespace platform

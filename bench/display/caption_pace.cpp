@@ -25,9 +25,9 @@
 #include "bench/display/spread.h"
 #include "bench/display/wayland_requests.h"
 #include "display/main_window.h"
+#include "platform/caption_pacer.h"
 #include "platform/clock.h"
 #include "platform/number_format.h"
-#include "tests/support/inspection.h"
 #include "tests/support/sway.h"
 #include "tests/support/x_server.h"
 
@@ -101,41 +101,52 @@ class DesktopMeter final : public Spans {
     int frames_ = 0;
 };
 
+// The window's clock: the steady one, which leaps at every reading while
+// every caption change is to be handed over, each leap longer than any
+// period the window keeps, so that the window finds a period passed on
+// every pass, as a window that keeps no pace would. It never goes back.
+class LeapingClock final : public platform::Clock {
+  public:
+    double Seconds() override {
+        if (leaping_) {
+            leaped_ += kLeap;
+        }
+        return steady_.Seconds() + leaped_;
+    }
+    void Leap(bool leaping) { leaping_ = leaping; }
+
+  private:
+    static constexpr double kLeap =
+        std::chrono::duration<double>(platform::CaptionPacer::kLongestPeriod).count();
+
+    platform::SteadyClock steady_;
+    double leaped_ = 0;  // seconds
+    bool leaping_ = false;
+};
+
 // The program's blocks in turn: every caption change handed over at once,
 // then at the window's own pace, and so on.
 class TakingTurns final : public Spans {
   public:
-    TakingTurns(platform::Window& window, Spans& everyChange, Spans& paced)
-        : window_(window),
-          everyChange_(everyChange),
-          paced_(paced),
-          pace_(testsupport::CaptionPeriod(window)) {
-        Keep();
-    }
+    TakingTurns(LeapingClock& windowClock, Spans& everyChange, Spans& paced)
+        : windowClock_(windowClock), everyChange_(everyChange), paced_(paced) {}
 
-    // Again at every block: the window takes its period anew from the
-    // monitor under it whenever it is moved or configured.
     void Begin() override {
-        Keep();
+        windowClock_.Leap(handEveryChange_);
         Current().Begin();
     }
     void End(int frames) override {
         Current().End(frames);
         handEveryChange_ = !handEveryChange_;
-        Keep();
+        windowClock_.Leap(handEveryChange_);
     }
 
   private:
     Spans& Current() { return handEveryChange_ ? everyChange_ : paced_; }
-    void Keep() {
-        testsupport::SetCaptionPeriod(window_,
-                                      handEveryChange_ ? std::chrono::nanoseconds::zero() : pace_);
-    }
 
-    platform::Window& window_;
+    LeapingClock& windowClock_;
     Spans& everyChange_;
     Spans& paced_;
-    std::chrono::nanoseconds pace_;
     bool handEveryChange_ = true;
 };
 
@@ -182,13 +193,14 @@ CaptionPaceCase MeasureDesktop(std::string name, const Plan& plan, const CpuTime
                                const std::function<std::unique_ptr<Minimal>()>& make,
                                int minimalLeadIn) {
     platform::SteadyClock clock;
+    LeapingClock windowClock;
     const platform::NumberFormat format;
-    const auto window = platform::OpenWindow(display::kForm1Design);
+    const auto window = platform::OpenWindow(display::kForm1Design, windowClock);
     display::Form1 form(*window, clock, format);
     DesktopMeter everyChange(server, manager, asked);
     DesktopMeter paced(server, manager, asked);
     DesktopMeter minimalMeter(server, manager, asked);
-    TakingTurns turns(*window, everyChange, paced);
+    TakingTurns turns(windowClock, everyChange, paced);
     std::unique_ptr<Minimal> minimal;
     CaptionPaceCase result;
     result.Name = std::move(name);

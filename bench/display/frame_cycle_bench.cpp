@@ -117,7 +117,7 @@ std::vector<Beside<XFrameCost>> MeasureOnX(const Plan& plan, const CpuTime* serv
     const std::string display = std::getenv("DISPLAY");
     platform::SteadyClock clock;
     const platform::NumberFormat format;
-    const auto window = platform::OpenWindow(display::kForm1Design);
+    const auto window = platform::OpenWindow(display::kForm1Design, clock);
     display::Form1 form(*window, clock, format);
     const testsupport::XClient client(display);
     std::optional<xcb_window_t> id;
@@ -165,7 +165,7 @@ WestonCase MeasureOnWeston(const Plan& plan, Size output, const platform::Window
     const CpuTime serverCpu = CpuTime::Process(weston.Pid());
     platform::SteadyClock clock;
     const platform::NumberFormat format;
-    const auto window = platform::OpenWindow(design);
+    const auto window = platform::OpenWindow(design, clock);
     display::Form1 form(*window, clock, format);
     std::unique_ptr<MinimalWaylandFrame> minimal;  // above the program's window, as on X
     Meter<WaylandCounter> programMeter(&serverCpu);

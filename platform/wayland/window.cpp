@@ -46,9 +46,10 @@ Rect OnContent(const Rect& r, const DecorationLayout& layout) {
 
 }  // namespace
 
-WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design)
+WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design,
+                             Clock& clock)
     : ImageWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes,
-                  kTitleWithoutFrames),
+                  kTitleWithoutFrames, clock),
       connection_(std::move(connection)),
       buffers_(*connection_, clock_),
       settle_(*connection_),
@@ -136,7 +137,6 @@ void WaylandWindow::LayOut() {
             static_cast<void>(std::fprintf(stderr, "%s: %s; it shows no caption\n", name_.c_str(),
                                            bar_->MissingFont().c_str()));
         }
-        bar_->SetCaption(Caption());
         border_.emplace(*connection_, surface_.get());
         input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());
     }
@@ -192,34 +192,36 @@ std::unique_ptr<Surface> WaylandWindow::NewSurface(Layer settings) {
 
 // Nothing is shown before the compositor has said how to show the window;
 // after that, a frame when the compositor is ready for one, and a commit
-// for every configure, so that the compositor sees it acted on.
-void WaylandWindow::Repaint() {
+// for every configure, so that the compositor sees it acted on. A frame
+// the compositor asked for takes the newest caption as the title along,
+// in the same flush.
+bool WaylandWindow::Repaint() {
     if (!configuration_) {
-        return;
+        return false;
     }
     const bool acknowledge = unacknowledged_.has_value();
     if (!acknowledge && !pacer_.Due()) {
-        return;
+        return false;
     }
     const std::optional<Composer::Result> content = ComposeContent();
     if (!content) {
-        return;  // laid out again, smaller, in the next frame
+        return false;  // laid out again, smaller, in the next frame
     }
     if (acknowledge && *content == Composer::Result::NoBuffer) {
-        return;  // the configure waits for a buffer of its size
+        return false;  // the configure waits for a buffer of its size
     }
     if (acknowledge) {
         toplevel_.Acknowledge(*unacknowledged_, OnContent(layout_.Geometry, layout_));
         unacknowledged_.reset();
     }
     const bool bar = PaintBar();
-    if (acknowledge || bar || *content == Composer::Result::Attached) {
-        if (pacer_.Due()) {
-            HandOverCaptionWithFrame();
-        }
-        pacer_.AskWith(surface_.get());
-        wl_surface_commit(surface_.get());
+    if (!acknowledge && !bar && *content != Composer::Result::Attached) {
+        return false;
     }
+    const bool frame = pacer_.Due();
+    pacer_.AskWith(surface_.get());
+    wl_surface_commit(surface_.get());
+    return frame;
 }
 
 // Nothing when no buffer could be made at the size laid out and the window
@@ -235,7 +237,9 @@ std::optional<Composer::Result> WaylandWindow::ComposeContent() {
     }
 }
 
-// The bar with its newest look; false when it committed nothing.
+// The bar with its newest look and caption, read as it paints: the bar
+// shows the newest caption at the frames' pace, whatever its changes'.
+// False when it committed nothing.
 bool WaylandWindow::PaintBar() {
     if (!bar_) {
         return false;
@@ -244,14 +248,8 @@ bool WaylandWindow::PaintBar() {
                    .Maximised = configuration_->Maximised,
                    .Hovered = input_.Hovered(),
                    .Pressed = input_.Pressed()});
+    bar_->SetCaption(Caption());
     return bar_->Paint();
-}
-
-// Decoded for the bar once for every change; painted at the frames' pace.
-void WaylandWindow::CaptionChanged(const std::string& text) {
-    if (bar_) {
-        bar_->SetCaption(text);
-    }
 }
 
 // ---- What the pointer and touch ask ------------------------------------------
@@ -275,9 +273,9 @@ void WaylandWindow::ToggleMaximised() noexcept {
 
 // ---- The connection's part in the loop -------------------------------------
 
-// libwayland has read the events already; their callbacks take note, and
+// Every event libwayland has read, at once; their callbacks take note, and
 // what they noted is acted on here.
-bool WaylandWindow::DispatchOne() {
+bool WaylandWindow::DispatchArrived() {
     const int dispatched = wl_display_dispatch_pending(connection_->Display());
     if (dispatched < 0) {
         connection_->Lost();
@@ -292,15 +290,14 @@ bool WaylandWindow::DispatchOne() {
     return dispatched > 0;
 }
 
-// Until a finger's long press falls due, if one is held.
-std::chrono::milliseconds WaylandWindow::SleepLimit() const {
+// Until a finger's long press falls due, if one is held; it is acted on as
+// the loop wakes (DispatchArrived). The touches keep the steady clock.
+std::optional<LayeredWindow::Duration> WaylandWindow::Timeouts(TimePoint /*now*/) {
     const auto due = input_.Deadline();
     if (!due) {
-        return kNoSleepLimit;
+        return std::nullopt;
     }
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
-    return std::max(left, std::chrono::milliseconds{0});
+    return std::max(Duration::zero(), *due - std::chrono::steady_clock::now());
 }
 
 // libwayland's read protocol: the queue must be empty before the socket is
@@ -325,7 +322,8 @@ void WaylandWindow::Woken(bool readable) {
 
 namespace platform {
 
-std::unique_ptr<Window> OpenWaylandWindow(const WindowDesign& design, std::string& problem) {
+std::unique_ptr<Window> OpenWaylandWindow(const WindowDesign& design, Clock& clock,
+                                          std::string& problem) {
     // Until the window is shown, a compositor that breaks off the connection
     // or does not answer is as good as none, and X is tried instead.
     try {
@@ -333,7 +331,7 @@ std::unique_ptr<Window> OpenWaylandWindow(const WindowDesign& design, std::strin
         if (!connection) {
             return nullptr;
         }
-        return std::make_unique<wayland::WaylandWindow>(std::move(connection), design);
+        return std::make_unique<wayland::WaylandWindow>(std::move(connection), design, clock);
     } catch (const wayland::ConnectionLost& lost) {
         problem = "no Wayland compositor at " + lost.Socket() + " (" + lost.Why() + ")";
         return nullptr;

@@ -57,7 +57,8 @@ namespace platform::wayland {
 
 class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActions {
   public:
-    WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design);
+    // The caption paced by clock.
+    WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design, Clock& clock);
 
   private:
     friend struct testsupport::Inspection;
@@ -68,14 +69,13 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
     void Show() override { wl_surface_commit(surface_.get()); }
     void ShowCaption(const std::string& text) override { toplevel_.SetTitle(text); }
-    void CaptionChanged(const std::string& text) override;
-    void Repaint() override;
+    std::optional<Duration> Timeouts(TimePoint now) override;
+    bool Repaint() override;
 
     // The connection's part in the loop.
     int Fd() const override { return wl_display_get_fd(connection_->Display()); }
-    bool DispatchOne() override;
+    bool DispatchArrived() override;
     bool PrepareToSleep() override;
-    std::chrono::milliseconds SleepLimit() const override;
     void Woken(bool readable) override;
     void Flush() override { connection_->Flush(); }
 

@@ -14,6 +14,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include "platform/icon.h"
+#include "platform/utf8.h"
 
 namespace platform::x11 {
 namespace {
@@ -40,26 +41,17 @@ void SetIcon(const Connection& connection, xcb_window_t window, const IconArtwor
 }
 
 // Latin-1, as WM_NAME's STRING is, of UTF-8 text whose characters all lie
-// below U+0100 (ASCII, or a lead byte of C2 or C3 and one continuation
-// byte); empty when one lies above or the text does not fit in out.
+// below U+0100, its code points; empty when one lies above (an ill-formed
+// part among them) or the text does not fit in out.
 std::string_view Latin1(std::string_view utf8, std::span<char> out) {
+    constexpr char32_t kBeyondLatin1 = 0x100;
     std::size_t length = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (length == out.size()) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        const char32_t point = DecodeAt(utf8, at);
+        if (point >= kBeyondLatin1 || length == out.size()) {
             return {};
         }
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            out[length++] = static_cast<char>(byte);
-            continue;
-        }
-        const bool twoBytes = (byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size() &&
-                              (static_cast<unsigned char>(utf8[i + 1]) & 0xC0U) == 0x80;
-        if (!twoBytes) {
-            return {};
-        }
-        const auto next = static_cast<unsigned char>(utf8[++i]);
-        out[length++] = static_cast<char>(((byte & 0x03U) << 6U) | (next & 0x3FU));
+        out[length++] = static_cast<char>(point);
     }
     return {out.data(), length};
 }

@@ -69,8 +69,9 @@ const std::array<X11Window::EventFunction, XCB_GE_GENERIC + 1> X11Window::kEvent
         return functions;
     }();
 
-X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const WindowDesign& design)
-    : ImageWindow(DesignedClient(design, dpi), std::string::npos, kDefaultRefresh),
+X11Window::X11Window(std::unique_ptr<Connection> connection, double dpi, const WindowDesign& design,
+                     Clock& clock)
+    : ImageWindow(DesignedClient(design, dpi), std::string::npos, kDefaultRefresh, clock),
       connection_(std::move(connection)),
       flushWhenDone_(*connection_),
       monitors_(*connection_),
@@ -104,15 +105,33 @@ void X11Window::ShowCaption(const std::string& text) {
     x11::SetCaption(*connection_, window_.Get(), text);
 }
 
+// Until the window is first shown, a window manager that missed the map
+// request is asked again, every kMapAgain from the first pass on.
+std::optional<LayeredWindow::Duration> X11Window::Timeouts(TimePoint now) {
+    if (mapped_) {
+        return std::nullopt;
+    }
+    if (!mapAgainAt_) {
+        mapAgainAt_ = now + kMapAgain;
+    } else if (now >= *mapAgainAt_) {
+        MapAgain();
+        mapAgainAt_ = now + kMapAgain;
+    }
+    return *mapAgainAt_ - now;
+}
+
 // Also sends the circles held back, which the flush after it would miss.
-void X11Window::Repaint() {
+// X asks for no frames: the caption keeps its own pace.
+bool X11Window::Repaint() {
     primitives_.SendArcs();
     Stack().Repaint(painter_);
+    return false;
 }
 
 // ---- The connection's part in the loop -------------------------------------
 
-bool X11Window::DispatchOne() {
+// One event a call: the loop calls again until none is left.
+bool X11Window::DispatchArrived() {
     const Event event =
         queued_ ? std::move(queued_) : Event(xcb_poll_for_event(connection_->Get()));
     if (!event) {
@@ -137,18 +156,6 @@ bool X11Window::PrepareToSleep() {
     connection_->ThrowIfLost();
     queued_.reset(xcb_poll_for_queued_event(c));
     return !queued_;
-}
-
-// Until the window is first shown, a window manager that missed the map
-// request is asked again now and then.
-std::chrono::milliseconds X11Window::SleepLimit() const {
-    return mapped_ ? kNoSleepLimit : kMapAgain;
-}
-
-void X11Window::Woken(bool readable) {
-    if (!mapped_ && !readable) {
-        MapAgain();
-    }
 }
 
 // ---- Events -------------------------------------------------------------------
@@ -276,14 +283,14 @@ void X11Window::OnClientMessage(const xcb_generic_event_t& event) {
 
 namespace platform {
 
-std::unique_ptr<Window> OpenX11Window(const WindowDesign& design) {
+std::unique_ptr<Window> OpenX11Window(const WindowDesign& design, Clock& clock) {
     const std::string display = x11::DisplayName();
     if (display.empty()) {
         throw Error("cannot open display: DISPLAY is not set");
     }
     auto connection = std::make_unique<x11::Connection>(display);
     const double dpi = x11::LogicalDpi(*connection);
-    return std::make_unique<x11::X11Window>(std::move(connection), dpi, design);
+    return std::make_unique<x11::X11Window>(std::move(connection), dpi, design, clock);
 }
 
 }  // namespace platform

@@ -48,8 +48,9 @@ class FlushWhenDone {
 
 class X11Window final : public ImageWindow<PixmapImage> {
   public:
-    // At dpi, the screen's logical density.
-    X11Window(std::unique_ptr<Connection> connection, double dpi, const WindowDesign& design);
+    // At dpi, the screen's logical density; the caption paced by clock.
+    X11Window(std::unique_ptr<Connection> connection, double dpi, const WindowDesign& design,
+              Clock& clock);
 
   private:
     friend struct testsupport::Inspection;
@@ -63,14 +64,13 @@ class X11Window final : public ImageWindow<PixmapImage> {
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
     void Show() override { xcb_map_window(connection_->Get(), window_.Get()); }
     void ShowCaption(const std::string& text) override;
-    void Repaint() override;
+    std::optional<Duration> Timeouts(TimePoint now) override;
+    bool Repaint() override;
 
     // The connection's part in the loop.
     int Fd() const override { return xcb_get_file_descriptor(connection_->Get()); }
-    bool DispatchOne() override;
+    bool DispatchArrived() override;
     bool PrepareToSleep() override;
-    std::chrono::milliseconds SleepLimit() const override;
-    void Woken(bool readable) override;
     void Flush() override { xcb_flush(connection_->Get()); }
 
     void OnError(const xcb_generic_event_t& event);
@@ -97,7 +97,8 @@ class X11Window final : public ImageWindow<PixmapImage> {
     WindowHandle window_;
     Primitives primitives_;
     WindowPainter painter_;
-    Event queued_;  // found queued before a sleep, not yet handled
+    Event queued_;                         // found queued before a sleep, not yet handled
+    std::optional<TimePoint> mapAgainAt_;  // until first shown
     bool mapped_ = false;
     bool iconic_ = false;      // minimised: the client area counts as 0 x 0
     Rect configured_;          // its size as last configured, where on the root as last known

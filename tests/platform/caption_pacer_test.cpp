@@ -49,7 +49,7 @@ HandedOver Play(std::chrono::milliseconds period, const std::vector<Happening>& 
     for (const Happening& h : happenings) {
         sleepUntil(start + std::chrono::milliseconds(h.Ms));
         if (h.Text != nullptr) {
-            pacer.Set(h.Text, now);
+            pacer.Set(h.Text);
         }
         take(now, h.Text == nullptr);
     }
@@ -100,6 +100,10 @@ TEST(CaptionPacer, HandsOverTheNewestTextAtMostOnceAPeriodAndWithinOne) {
          1000ms,
          {{0, "a"}, {10, "b"}, {500, "c"}, {1200, "d"}, {1300, "e"}, {2500, "f"}},
          {{0, "a"}, {1010, "c"}, {2200, "e"}, {3500, "f"}}},
+        {"a period beyond a second (a 0.1 Hz mode): a second all the same",
+         10000ms,
+         {{0, "a"}, {10, "b"}, {1500, "c"}},
+         {{0, "a"}, {1010, "b"}, {2500, "c"}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Play(c.period, c.happenings), c.handed) << c.what;
@@ -108,17 +112,17 @@ TEST(CaptionPacer, HandsOverTheNewestTextAtMostOnceAPeriodAndWithinOne) {
 
 TEST(CaptionPacer, KeepsTheNewestTextCutAndSaysWhenItChanges) {
     CaptionPacer pacer(6, 16ms);
-    EXPECT_TRUE(pacer.Set("abcde\xC3\xA9", {}));
+    EXPECT_TRUE(pacer.Set("abcde\xC3\xA9"));
     EXPECT_EQ(pacer.Newest(), "abcde");
-    EXPECT_FALSE(pacer.Set("abcde", {}));
-    EXPECT_TRUE(pacer.Set("fps:1", {}));
+    EXPECT_FALSE(pacer.Set("abcde"));
+    EXPECT_TRUE(pacer.Set("fps:1"));
 }
 
 TEST(CaptionPacer, NothingIsHandedOverBeforeATextIsSet) {
     CaptionPacer pacer(std::string::npos, 16ms);
     EXPECT_EQ(pacer.Take({}, true), nullptr);
     EXPECT_FALSE(pacer.Wait({}));
-    EXPECT_TRUE(pacer.Set("", {}));
+    EXPECT_TRUE(pacer.Set(""));
     ASSERT_NE(pacer.Take({}, false), nullptr);
 }
 

@@ -44,7 +44,7 @@ class Recorder final : public platform::EventSource,
     const std::string& Log() const { return log_; }
 
     int Fd() const override { return fds_[0]; }
-    bool DispatchOne() override {
+    bool DispatchArrived() override {
         char event = 0;
         if (read(fds_[0], &event, 1) != 1) {
             log_ += '-';
@@ -66,8 +66,11 @@ class Recorder final : public platform::EventSource,
     void Flush() override { log_ += 'F'; }
     void Begin() override { log_ += 'B'; }
     void ApplySize() override { log_ += 'S'; }
-    void Repaint() override { log_ += 'R'; }
-    std::chrono::milliseconds HandOver(bool /*ending*/) override {
+    bool Repaint() override {
+        log_ += 'R';
+        return false;
+    }
+    std::chrono::milliseconds HandOver(bool /*atOnce*/) override {
         log_ += 'H';
         if (limits_.empty()) {
             return platform::kNoSleepLimit;

@@ -258,7 +258,7 @@ TEST_P(WindowSystemTest, ShapesCutOffByAShrinkAreForgotten) {
 TEST(CircleShape, IsCloseToXsThinArcOfTheSameBox) {
     const auto draw = [](Backend backend) {
         testsupport::SharedServer(backend).BecomeClient();
-        const auto window = platform::OpenWindow(kTestWindow);
+        const auto window = testsupport::OpenWindow(kTestWindow);
         const auto surface = window->CreateSurface(kTestSurface);
         for (int row = 0; row < 2; ++row) {
             for (int column = 0; column < 6; ++column) {

@@ -36,7 +36,7 @@ void Form1Harness::Timer() {
 }
 
 void Form1Fixture::Open(platform::Clock& clock) {
-    window_ = platform::OpenWindow(display::kForm1Design);
+    window_ = platform::OpenWindow(display::kForm1Design, windowClock_);
     form_ = std::make_unique<display::Form1>(*window_, clock, format_);
 }
 

@@ -40,14 +40,15 @@ class NotedRepaints final : public platform::FrameSteps {
 
     void Begin() override { steps_.Begin(); }
     void ApplySize() override { steps_.ApplySize(); }
-    void Repaint() override {
+    bool Repaint() override {
         const RepaintStatistics waiting = Inspection::Waiting(layers_);
-        steps_.Repaint();
+        const bool frame = steps_.Repaint();
         if (waiting.Rectangles > 0 && !layers_.Damaged()) {
             last_ = waiting;
         }
+        return frame;
     }
-    std::chrono::milliseconds HandOver(bool ending) override { return steps_.HandOver(ending); }
+    std::chrono::milliseconds HandOver(bool atOnce) override { return steps_.HandOver(atOnce); }
 
   private:
     platform::FrameSteps& steps_;
@@ -125,31 +126,6 @@ void RoundTrip(const platform::Window& window) {
         return;
     }
     Unknown();
-}
-
-void Inspection::SetCaptionPeriod(platform::LayeredWindow& window,
-                                  std::chrono::nanoseconds period) {
-    window.SetCaptionPeriod(period);
-}
-
-std::chrono::nanoseconds Inspection::CaptionPeriod(const platform::LayeredWindow& window) {
-    return window.caption_.period_;
-}
-
-std::chrono::nanoseconds CaptionPeriod(const platform::Window& window) {
-    const auto* layered = dynamic_cast<const platform::LayeredWindow*>(&window);
-    if (layered == nullptr) {
-        Unknown();
-    }
-    return Inspection::CaptionPeriod(*layered);
-}
-
-void SetCaptionPeriod(platform::Window& window, std::chrono::nanoseconds period) {
-    auto* layered = dynamic_cast<platform::LayeredWindow*>(&window);
-    if (layered == nullptr) {
-        Unknown();
-    }
-    Inspection::SetCaptionPeriod(*layered, period);
 }
 
 }  // namespace testsupport

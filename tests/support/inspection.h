@@ -4,7 +4,6 @@
 // program and of its interface.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -108,9 +107,6 @@ struct Inspection {
     static std::size_t PooledTiles(const Image& image) {
         return image.PooledTiles();
     }
-    // Of a LayeredWindow: the period at which it hands its caption over.
-    static void SetCaptionPeriod(platform::LayeredWindow& window, std::chrono::nanoseconds period);
-    static std::chrono::nanoseconds CaptionPeriod(const platform::LayeredWindow& window);
 };
 
 // The client area as the window shows it now (slow). Throws platform::Error
@@ -133,11 +129,5 @@ bool Presented(const platform::Window& window);
 // request the window sent before, and the window has every event the server
 // sent before read, to be handled in its next frame.
 void RoundTrip(const platform::Window& window);
-// Hands the window's caption to the window system at most once a period from
-// now on; zero hands over every change at once, as a window would that
-// keeps no pace (for the benchmark's comparison).
-void SetCaptionPeriod(platform::Window& window, std::chrono::nanoseconds period);
-// The period the window keeps now.
-std::chrono::nanoseconds CaptionPeriod(const platform::Window& window);
 
 }  // namespace testsupport

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/window_system.h"
 #include "tests/support/inspection.h"
 #include "tests/support/stderr_capture.h"
@@ -35,6 +36,13 @@ class ScriptedHandler final : public platform::EventHandler {
     void Resize() override { OnResize(); }
     void Timer() override { OnTimer(); }
 };
+
+// A window on the display the environment names, its caption paced by the
+// steady clock, as the program's is.
+inline std::unique_ptr<platform::Window> OpenWindow(const platform::WindowDesign& design) {
+    static platform::SteadyClock clock;  // outlives every window
+    return platform::OpenWindow(design, clock);
+}
 
 // A round trip on the window's own connection (see RoundTrip): it reads no
 // pixels, so it holds whatever the window's size and state.
@@ -132,7 +140,7 @@ inline std::size_t Count(const Image& image, platform::Rgb colour) {
 // surfaces go before the window.
 class WindowWithSurfaces {
   protected:
-    void OpenTestWindow() { window_ = platform::OpenWindow(kTestWindow); }
+    void OpenTestWindow() { window_ = OpenWindow(kTestWindow); }
     void CloseTestWindow() {
         surfaces_.clear();
         window_.reset();

@@ -41,7 +41,7 @@ class TitleBar {
     // The bar of the layout, shown at its logical size at the scale; a
     // layout without a bar hides it.
     void Place(const DecorationLayout& layout, DeviceScale scale);
-    // Take effect with the next Paint.
+    // Take effect with the next Paint; the same again changes nothing.
     void SetCaption(std::string_view text) { painter_.SetCaption(text); }
     void SetLook(const BarLook& look) { painter_.SetLook(look); }
     const std::string& MissingFont() const { return painter_.MissingFont(); }

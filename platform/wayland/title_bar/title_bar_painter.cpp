@@ -69,7 +69,7 @@ void TitleBarPainter::SetLayout(const DecorationLayout& layout, int scale) {
 }
 
 void TitleBarPainter::SetCaption(std::string_view text) {
-    next_.Assign(text);
+    next_.Decode(text);
     if (!std::ranges::equal(next_.View(), text_.View())) {
         std::swap(text_, next_);
         textChanged_ = true;

@@ -15,12 +15,13 @@
 #include <string_view>
 
 #include "platform/geometry.h"
+#include "platform/utf8.h"
 #include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/title_bar/caption_font.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
+#include "platform/wayland/title_bar/decoration_settings.h"
 #include "platform/wayland/title_bar/font_library.h"
 #include "platform/wayland/title_bar/pixman_view.h"
-#include "platform/wayland/title_bar/utf8.h"
 
 namespace platform::wayland {
 
@@ -50,7 +51,8 @@ class TitleBarPainter {
     // Why the bar shows no caption; empty when it has its font.
     const std::string& MissingFont() const { return missingFont_; }
     // Take effect with the next paint; the same text or look again changes
-    // nothing. Of the text, decoration::kMaxCaptionBytes bytes are shown.
+    // nothing. The window's caption comes cut to decoration::kMaxCaptionBytes
+    // bytes; of a longer text, as many characters are shown.
     void SetCaption(std::string_view text);
     void SetLook(const BarLook& look);
 
@@ -80,7 +82,7 @@ class TitleBarPainter {
     int stroke_ = 1, symbol_ = 0;
 
     BarLook look_, paintedLook_;
-    CodePoints text_, next_;
+    CodePoints<decoration::kMaxCaptionBytes> text_, next_;
     TextLine line_;
     bool textChanged_ = true;
     bool everything_ = true;  // nothing painted since the layout or activation changed

@@ -58,7 +58,7 @@ TEST_P(WaylandLayoutTest, ClientAreaIsInTheOutputsPixels) {
         {.Width = layout.OutputWidth, .Height = layout.OutputHeight, .Scale = layout.Scale});
     weston.BecomeClient();
     const auto window =
-        platform::OpenWindow({"layout test", 13980, 11130, layout.Maximised, "gravity-test"});
+        testsupport::OpenWindow({"layout test", 13980, 11130, layout.Maximised, "gravity-test"});
     EXPECT_EQ(window->Pixels(15), layout.Scale);
     const auto surface = window->CreateSurface(kSurface);
     EXPECT_EQ(surface->InnerWidth(), 889 * layout.Scale - 4);  // the border stays 2 pixels
@@ -90,7 +90,7 @@ TEST(WaylandWindowTest, CompositorShowsWhatTheWindowComposed) {
     const Weston weston;
     weston.BecomeClient();
     const auto window =
-        platform::OpenWindow({"composition test", 13980, 11130, true, "gravity-test"});
+        testsupport::OpenWindow({"composition test", 13980, 11130, true, "gravity-test"});
     std::unique_ptr<platform::Surface> surfaces[2] = {window->CreateSurface(kSurface),
                                                       window->CreateSurface(kSurface)};
     ScriptedHandler handler;
@@ -148,7 +148,7 @@ TEST(WaylandWindowTest, CaptionIsTheTitleCutAtACharacter) {
     const std::string expectedCut(longCaption.substr(0, 254));
     {
         const auto window =
-            platform::OpenWindow({"first caption", 13980, 11130, false, "gravity-test"});
+            testsupport::OpenWindow({"first caption", 13980, 11130, false, "gravity-test"});
         ScriptedHandler handler;
         EXPECT_EQ(RunTicks(*window, handler, 3,
                            [&](int tick) {

@@ -109,7 +109,7 @@ TEST_P(ScreenDepthTest, WindowShowsTheColoursOfItsDesign) {
     testsupport::XServer server({.Depth = GetParam().Bits});  // larger than the window
     const OnDisplay on(server.Display());
     const testsupport::XClient client(server.Display());
-    const auto window = platform::OpenWindow(kDesign);
+    const auto window = testsupport::OpenWindow(kDesign);
     const auto surface = window->CreateSurface(kSurface);
     surface->DrawCircle(100, 100, 28, kWhite);  // its top at (100, 72) inside the border
     const auto timer = window->CreateTimer(std::chrono::milliseconds(5));
@@ -147,7 +147,7 @@ TEST(ColormapTest, ColourWithNoRoomIsTheNearestWhereItIsDrawn) {
     testsupport::XServer server({.Depth = 8});
     const OnDisplay on(server.Display());
     const testsupport::XClient hog(server.Display());
-    const auto window = platform::OpenWindow(kDesign);
+    const auto window = testsupport::OpenWindow(kDesign);
     auto surface = window->CreateSurface(kSurface);
     hog.TakeFreeColours();
     EXPECT_NO_THROW(surface->DrawCircle(100, 100, 28, Rgb{1, 2, 3}));

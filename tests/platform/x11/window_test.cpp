@@ -9,10 +9,13 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/window_system.h"
 #include "tests/support/inspection.h"
 #include "tests/support/stderr_capture.h"
@@ -72,7 +75,7 @@ TEST_F(WindowTest, DensityComesFromXftDpiWhenSane) {
     };
     for (const Case& c : cases) {
         setResources(c.resources);
-        const auto window = platform::OpenWindow(kTestWindow);
+        const auto window = testsupport::OpenWindow(kTestWindow);
         EXPECT_EQ(window->Pixels(1440), c.pixelsPerInch) << c.resources;
     }
     xcb_delete_property(client.Connection(), client.Root(), XCB_ATOM_RESOURCE_MANAGER);
@@ -178,6 +181,47 @@ TEST_F(WindowTest, CaptionIsSetOnlyWhenItsTextChanges) {
     EXPECT_EQ(client.StringProperty(*ours, "WM_NAME"), kTestWindow.Caption);
 }
 
+// The window paces its caption by the clock it was given: while that clock
+// stands still, no caption after the first is ever due, and the newest
+// reaches the server only as the window closes.
+class StandingClock final : public platform::Clock {
+  public:
+    double Seconds() override { return 1000; }
+};
+
+class StandingClockTest : public testsupport::XServerTest {
+  protected:
+    StandingClock clock_;  // outlives the window
+    std::unique_ptr<platform::Window> window_;
+};
+
+TEST_F(StandingClockTest, CaptionWaitsForTheWindowsClock) {
+    constexpr int kTicks = 20;  // at a steady clock's pace, fps:1.0 would be shown by the second
+    window_ = platform::OpenWindow(kTestWindow, clock_);
+    const testsupport::XClient client(Server().Display());
+    ScriptedHandler handler;
+    const auto timer = window_->CreateTimer(std::chrono::milliseconds(5));
+    std::vector<std::string> shown;  // _NET_WM_NAME at each tick
+    std::optional<xcb_window_t> ours;
+    handler.OnTimer = [&] {
+        if (!ours) {
+            ours = client.FindWindow(kTestWindow.Class, std::chrono::seconds(2));
+            ASSERT_TRUE(ours);
+        }
+        testsupport::SyncWindow(*window_);
+        shown.push_back(client.StringProperty(*ours, "_NET_WM_NAME"));
+        window_->SetCaption(shown.size() == 1 ? "fps:1.0" : "fps:2.0");
+        if (shown.size() == kTicks) {
+            window_->Close();
+        }
+    };
+    window_->Run(handler);
+    ASSERT_TRUE(ours);
+    testsupport::SyncWindow(*window_);
+    EXPECT_EQ(shown, std::vector<std::string>(kTicks, std::string(kTestWindow.Caption)));
+    EXPECT_EQ(client.StringProperty(*ours, "_NET_WM_NAME"), "fps:2.0");
+}
+
 // Destroyed from outside, the window cannot go on: the run ends with an
 // error instead of failing requests frame after frame.
 TEST_F(WindowTest, WindowDestroyedByAnotherClientEndsTheRun) {
@@ -234,7 +278,7 @@ TEST(DeepScreen, ColoursFillTheChannels) {
     setenv("DISPLAY", deep.Display().c_str(), 1);
     std::uint32_t white = 0, background = 0;
     {
-        const auto window = platform::OpenWindow(kTestWindow);
+        const auto window = testsupport::OpenWindow(kTestWindow);
         const auto surface = window->CreateSurface(kTestSurface);
         surface->DrawCircle(100, 100, 28, kWhite);
         const auto timer = window->CreateTimer(std::chrono::milliseconds(5));

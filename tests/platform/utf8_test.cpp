@@ -1,14 +1,15 @@
-// The caption's UTF-8 decoding.
-#include "platform/wayland/title_bar/utf8.h"
+// UTF-8 as the caption is read: decoded, and cut at a character first as
+// the window cuts a caption for the Wayland title bar.
+#include "platform/utf8.h"
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::wayland::CodePoints;
+constexpr std::size_t kBarBytes = 255;  // what the title bar keeps of a caption
 
 TEST(CodePoints, DecodesAndReplacesWhatIsIllFormed) {
     struct Case {
@@ -31,10 +32,17 @@ TEST(CodePoints, DecodesAndReplacesWhatIsIllFormed) {
         {"cut before a character", std::string(254, 'a') + "\xC3\xA9", std::u32string(254, U'a')},
     };
     for (const Case& c : cases) {
-        CodePoints points;
-        points.Assign(c.Bytes);
+        platform::CodePoints<kBarBytes> points;
+        points.Decode(platform::CutAtCharacter(c.Bytes, kBarBytes));
         EXPECT_EQ(std::u32string(points.View().begin(), points.View().end()), c.Expected) << c.Name;
     }
+}
+
+// Text of more bytes than the buffer holds keeps as many code points.
+TEST(CodePoints, KeepsWhatFitsOfLongerText) {
+    platform::CodePoints<3> points;
+    points.Decode("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(std::u32string(points.View().begin(), points.View().end()), U"\u00E9\u00E9\u00E9");
 }
 
 }  // namespace
