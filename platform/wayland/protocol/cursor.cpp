@@ -44,6 +44,7 @@ const char* ThemeName() {
 }
 
 }  // namespace
+
 int CursorSize() {
     const char* size = std::getenv("XCURSOR_SIZE");
     if (size == nullptr || *size == '\0') {
@@ -87,8 +88,8 @@ void CursorTheme::Load(int scale) {
         // installed: libwayland-cursor's own images, an arrow and resize
         // arrows, rather than whatever the compositor last showed (a
         // pointer's image is undefined on entering until the client sets
-        // one). The library finds the same nothing on disk, quickly, the
-        // chain having been walked.
+        // one). The library walks the same chain, known by now to end, and
+        // where no theme is installed finds nothing there to read.
         builtIn_.reset(wl_cursor_theme_load(ThemeName(), size, connection_.Shm()));
         return;
     }

@@ -204,7 +204,7 @@ std::optional<std::vector<std::uint8_t>> ReadCursorFile(const fs::path& file) {
             continue;
         }
         if (got <= 0) {
-            break;  // shorter than it was: what was read, which the reader checks
+            break;  // cut short as it was read: what there was, for the reader to check
         }
         done += static_cast<std::size_t>(got);
     }
