@@ -15,20 +15,9 @@
 #include "platform/wayland/protocol/connection.h"
 #include "platform/wayland/protocol/proxy.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
+#include "platform/wayland/window_layout.h"
 
 namespace platform::wayland {
-
-// How the compositor wants the window shown, as of one configure.
-struct Configuration {
-    std::uint32_t Serial = 0;
-    // The window geometry's size, in logical pixels; 0: the window's choice.
-    int Width = 0, Height = 0;
-    bool Maximised = false;
-    bool Fullscreen = false;
-    bool Activated = false;   // the window has the keyboard
-    bool Tiled = false;       // against others on every side: the size is the compositor's
-    bool ServerSide = false;  // the compositor draws the window's decorations
-};
 
 class Toplevel {
   public:

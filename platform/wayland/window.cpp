@@ -27,21 +27,16 @@ constexpr std::chrono::seconds kTitleWithoutFrames{1};
 constexpr const char* kAppId = GRAVITY_APP_ID;
 
 // The designed client size, in logical pixels, at least one a side.
-Rect Restored(const WindowDesign& design) {
-    return {0, 0, std::max(1, TwipsToPixels(design.ClientWidthTwips, kBaseDpi)),
+Size Designed(const WindowDesign& design) {
+    return {std::max(1, TwipsToPixels(design.ClientWidthTwips, kBaseDpi)),
             std::max(1, TwipsToPixels(design.ClientHeightTwips, kBaseDpi))};
 }
 
 // The designed client size in the pixels of the scale a surface starts at.
 Rect FirstClient(const WindowDesign& design, const Connection& connection) {
-    const Rect restored = Restored(design);
+    const Size designed = Designed(design);
     const int scale = SurfaceScale::Initial(connection);
-    return {0, 0, DevicePixels(restored.W, scale), DevicePixels(restored.H, scale)};
-}
-
-// A rectangle of the window's coordinates in the content surface's.
-Rect OnContent(const Rect& r, const DecorationLayout& layout) {
-    return {r.X - layout.Content.X, r.Y - layout.Content.Y, r.W, r.H};
+    return {0, 0, DevicePixels(designed.W, scale), DevicePixels(designed.H, scale)};
 }
 
 }  // namespace
@@ -54,13 +49,14 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
       buffers_(*connection_, clock_),
       settle_(*connection_),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
-      scale_(*connection_, surface_.get()),
+      root_(*connection_, surface_.get()),
+      scale_(*connection_, root_.Surface()),
       composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Shown()),
-      toplevel_(*connection_, surface_.get()),
+      toplevel_(*connection_, root_.Surface()),
       input_(*connection_, *this, std::string(design.Class)),
       handling_(connection_->Inputs(), input_),
       name_(design.Class),
-      restored_(Restored(design)) {
+      layout_(Designed(design)) {
     input_.SetSurfaces(surface_.get(), nullptr, nullptr);
     // All before the first commit, so that the window is first shown as it
     // is meant to be.
@@ -73,64 +69,10 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
 
 // ---- Layout ------------------------------------------------------------------
 
-// Without a size from the compositor, the window's own: the size it had
-// when last restored (resized by the user, maybe), at first the designed
-// client size with the program's bar above it.
-DecorationLayout WaylandWindow::Chosen(bool own, WindowState state) const {
-    const Configuration& c = *configuration_;
-    Size size = restored_.Size();
-    if (own) {
-        size = LayOutContent(restored_.Size(), state).Geometry.Size();
-    }
-    size = floating_.value_or(size);
-    const Size configured{c.Width > 0 ? c.Width : size.W, c.Height > 0 ? c.Height : size.H};
-    return own ? LayOutWindow(configured, state) : LayOutUndecorated(configured);
-}
-
-// A client area whose buffer wl_shm cannot take (a floating window
-// configured larger than any screen), or larger than the cap, is made as
-// large as it can be, with the program's bar: a window may be smaller than
-// a configure asks.
-DecorationLayout WaylandWindow::Fitted(const DecorationLayout& layout, bool own,
-                                       WindowState state) const {
-    const int width = scale_.Device(layout.Content.W);
-    const int height = scale_.Device(layout.Content.H);
-    // Capped first: a narrower window has room for more rows.
-    const int cappedW = cap_ ? std::min(width, cap_->W) : width;
-    const int cappedH = cap_ ? std::min(height, cap_->H) : height;
-    const auto [fitW, fitH] =
-        FittingContent({cappedW, cappedH}, layout.HasBar ? scale_.Device(layout.Bar.H) : 0);
-    if (fitW >= width && fitH >= height) {
-        return layout;
-    }
-    // Back to logical pixels, rounded down, so that the device size fits.
-    const auto logical = [&](int device) {
-        return std::max(
-            1, static_cast<int>(std::int64_t{device} * SurfaceScale::kUnit / scale_.Current()));
-    };
-    const int contentW = fitW >= width ? layout.Content.W : logical(fitW);
-    const int contentH = fitH >= height ? layout.Content.H : logical(fitH);
-    const int geometryH = contentH + layout.Content.Y;
-    return own ? LayOutWindow({contentW, geometryH}, state)
-               : LayOutUndecorated({contentW, contentH});
-}
-
 void WaylandWindow::LayOut() {
-    const Configuration& c = *configuration_;
-    const bool own = !c.ServerSide && connection_->Subcompositor() != nullptr;
-    const WindowState state = c.Fullscreen             ? WindowState::Fullscreen
-                              : c.Maximised || c.Tiled ? WindowState::Maximised
-                                                       : WindowState::Restored;
-    // The size when restored is kept for a configure that leaves the size to
-    // the window; a change of decorations starts from the design again.
-    if (own != ownDecorations_) {
-        floating_.reset();
-        ownDecorations_ = own;
-    }
-    layout_ = Fitted(Chosen(own, state), own, state);
-    if (state == WindowState::Restored) {
-        floating_ = layout_.Geometry.Size();
-    }
+    const bool own = !configuration_->ServerSide && connection_->Subcompositor() != nullptr;
+    layout_.LayOut(*configuration_, own, scale_.Current());
+    const DecorationLayout& layout = layout_.Decorations();
     if (own && !bar_) {
         bar_.emplace(*connection_, surface_.get(), scale_.Shown(), clock_);
         if (!bar_->MissingFont().empty()) {
@@ -141,27 +83,15 @@ void WaylandWindow::LayOut() {
         input_.SetSurfaces(surface_.get(), bar_->Surface(), border_->Surface());
     }
     if (bar_) {
-        bar_->Place(layout_, scale_.Shown());
-        border_->Place(layout_);
+        bar_->Place(layout, scale_.Shown());
+        border_->Place(layout);
     }
+    root_.Place(layout);
     toplevel_.SetMinimumSize(own ? MinimumSizeWithBar() : Size{});
     SetOpaqueRegion(connection_->Compositor(), surface_.get(),
-                    {0, 0, layout_.Content.W, layout_.Content.H});
+                    {0, 0, layout.Content.W, layout.Content.H});
     const int cursorScale = (scale_.Current() + SurfaceScale::kUnit - 1) / SurfaceScale::kUnit;
-    input_.SetLayout(layout_, cursorScale);
-}
-
-bool WaylandWindow::ShrinkToDesign() {
-    const Configuration& c = *configuration_;
-    const Size designed{scale_.Device(restored_.W), scale_.Device(restored_.H)};
-    const Rect& client = Stack().Client();
-    if (c.Maximised || c.Fullscreen || c.Tiled ||
-        (client.W <= designed.W && client.H <= designed.H)) {
-        return false;
-    }
-    cap_ = designed;
-    relayout_ = true;
-    return true;
+    input_.SetLayout(layout, cursorScale);
 }
 
 // ---- The window's steps ---------------------------------------------------
@@ -174,7 +104,7 @@ std::optional<Size> WaylandWindow::ShownClientSize() {
     if (std::optional<Configuration> configuration = toplevel_.TakeConfiguration()) {
         configuration_ = configuration;
         unacknowledged_ = configuration->Serial;
-        cap_.reset();
+        layout_.Configured();
         relayout_ = true;
     }
     if (!relayout_ || !configuration_) {
@@ -182,8 +112,7 @@ std::optional<Size> WaylandWindow::ShownClientSize() {
     }
     relayout_ = false;
     LayOut();
-    return Size{std::max(1, scale_.Device(layout_.Content.W)),
-                std::max(1, scale_.Device(layout_.Content.H))};
+    return layout_.Device();
 }
 
 std::unique_ptr<Surface> WaylandWindow::NewSurface(Layer settings) {
@@ -211,7 +140,8 @@ bool WaylandWindow::Repaint() {
         return false;  // the configure waits for a buffer of its size
     }
     if (acknowledge) {
-        toplevel_.Acknowledge(*unacknowledged_, OnContent(layout_.Geometry, layout_));
+        const DecorationLayout& layout = layout_.Decorations();
+        toplevel_.Acknowledge(*unacknowledged_, root_.OnRole(layout.Geometry, layout));
         unacknowledged_.reset();
     }
     const bool bar = PaintBar();
@@ -219,8 +149,11 @@ bool WaylandWindow::Repaint() {
         return false;
     }
     const bool frame = pacer_.Due();
-    pacer_.AskWith(surface_.get());
-    wl_surface_commit(surface_.get());
+    // The content's state, and its sub-surfaces' (the bar's new place among
+    // them), goes with the root's.
+    root_.CommitContent();
+    pacer_.AskWith(root_.Surface());
+    wl_surface_commit(root_.Surface());
     return frame;
 }
 
@@ -228,11 +161,12 @@ bool WaylandWindow::Repaint() {
 // is to be laid out again, smaller.
 std::optional<Composer::Result> WaylandWindow::ComposeContent() {
     try {
-        return composer_.Compose(layout_.Content.Size(), scale_.Shown());
+        return composer_.Compose(layout_.Decorations().Content.Size(), scale_.Shown());
     } catch (const Error&) {
-        if (!ShrinkToDesign()) {
+        if (!layout_.ShrinkToDesign()) {
             throw;
         }
+        relayout_ = true;
         return std::nullopt;
     }
 }
@@ -263,8 +197,9 @@ void WaylandWindow::Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) no
 }
 
 void WaylandWindow::ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) noexcept {
-    toplevel_.ShowMenu(seat.Proxy.get(), serial, static_cast<int>(x) - layout_.Content.X,
-                       static_cast<int>(y) - layout_.Content.Y);
+    const Rect at =
+        root_.OnRole({static_cast<int>(x), static_cast<int>(y), 0, 0}, layout_.Decorations());
+    toplevel_.ShowMenu(seat.Proxy.get(), serial, at.X, at.Y);
 }
 
 void WaylandWindow::ToggleMaximised() noexcept {

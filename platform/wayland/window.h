@@ -1,9 +1,10 @@
-// The window on Wayland: a wl_surface in the xdg_toplevel role, decorated by
-// the compositor where it offers to (xdg-decoration) and by the program's
-// own title bar and resize band otherwise; its caption, its pointer, and its
-// connection's part in the event loop, with libwayland's read protocol. The
-// drawing surfaces are images in the program's own memory, composed by the
-// shared layer stack; the composer hands what changed to the compositor.
+// The window on Wayland: a surface in the xdg_toplevel role that holds the
+// content's (window_root.h), decorated by the compositor where it offers to
+// (xdg-decoration) and by the program's own title bar and resize band
+// otherwise; its caption, its pointer, and its connection's part in the
+// event loop, with libwayland's read protocol. The drawing surfaces are
+// images in the program's own memory, composed by the shared layer stack;
+// the composer hands what changed to the compositor.
 //
 // Frames go at the compositor's pace: what the frame's steps drew is
 // composed and committed when the compositor has answered the last frame
@@ -47,6 +48,8 @@
 #include "platform/wayland/title_bar/resize_border.h"
 #include "platform/wayland/title_bar/title_bar.h"
 #include "platform/wayland/toplevel.h"
+#include "platform/wayland/window_layout.h"
+#include "platform/wayland/window_root.h"
 #include "platform/window_system.h"
 
 namespace testsupport {
@@ -67,7 +70,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     double Dpi() const override;
     std::optional<Size> ShownClientSize() override;
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
-    void Show() override { wl_surface_commit(surface_.get()); }
+    void Show() override { wl_surface_commit(root_.Surface()); }
     void ShowCaption(const std::string& text) override { toplevel_.SetTitle(text); }
     std::optional<Duration> Timeouts(TimePoint now) override;
     bool Repaint() override;
@@ -87,14 +90,9 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     void ToggleMaximised() noexcept override;
     void CloseWindow() noexcept override { Close(); }
 
-    // The layout for the newest configure at the current scale, and the
+    // The newest configure laid out at the current scale, and the
     // decorations placed by it.
     void LayOut();
-    DecorationLayout Chosen(bool own, WindowState state) const;
-    DecorationLayout Fitted(const DecorationLayout& layout, bool own, WindowState state) const;
-    // After a buffer could not be made: whether a smaller window can do,
-    // the designed size, which the next layout then keeps to.
-    bool ShrinkToDesign();
 
     // The steps of a repaint: the content composed, the bar painted.
     std::optional<Composer::Result> ComposeContent();
@@ -107,7 +105,8 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     SteadyClock clock_;  // that the buffers age by
     BufferPool buffers_;
     SettleWhenDone settle_;
-    Owned<wl_surface> surface_;  // the content's, in the toplevel role
+    Owned<wl_surface> surface_;  // the content's
+    WindowRoot root_;            // the surface in the toplevel role
     SurfaceScale scale_;
     Composer composer_;
     Toplevel toplevel_;
@@ -116,14 +115,10 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     DecorationInput input_;
     SeatHandling handling_;
     FramePacer pacer_;
-    std::string name_;                             // the program's, for what it says on stderr
-    Rect restored_;                                // the designed client size, in logical pixels
-    DecorationLayout layout_;                      // as laid out last, in logical pixels
+    std::string name_;  // the program's, for what it says on stderr
+    WindowLayout layout_;
     std::optional<Configuration> configuration_;   // the newest configure taken
     std::optional<std::uint32_t> unacknowledged_;  // its serial, until the commit that acts on it
-    std::optional<Size> cap_;                      // device pixels the client size keeps within
-    std::optional<Size> floating_;                 // the geometry when last restored, logical
-    bool ownDecorations_ = false;                  // as of the last layout
     bool relayout_ = false;                        // the scale or the cap changed
 };
 

@@ -3,12 +3,33 @@
 #include "tests/app/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdlib>
+#include <set>
 #include <utility>
 #include <vector>
 
+#include "platform/wayland/images/raster.h"
+
 namespace apptest {
 namespace {
+
+// The bodies' diameters in device pixels, as the starting scene makes them
+// (radii of 28, 5, 4.7 and 3, doubled and rounded) at every scale.
+constexpr std::array<int, 4> kDiameters{6, 9, 10, 56};
+
+// The pixels of the outline the program draws for a diameter.
+int OutlinePixels(int diameter) {
+    std::set<std::pair<int, int>> pixels;
+    platform::wayland::TraceCircle(diameter, [&](int dx, int dy) { pixels.emplace(dx, dy); });
+    return static_cast<int>(pixels.size());
+}
+
+bool CutOff(const Rectangle& r, int width, int height) {
+    return r.Left <= kBorder || r.Top <= kBorder || r.Right >= width - kBorder ||
+           r.Bottom >= height - kBorder;
+}
 
 bool WhiteIsh(platform::Rgb p) { return p.Red >= 250 && p.Green >= 250 && p.Blue >= 250; }
 
@@ -56,9 +77,11 @@ Ink InkInside(const testsupport::Image& image, InkLevel level) {
             Rectangle blob{x, y, x + 1, y + 1};
             std::vector<std::pair<int, int>> pending{{x, y}};
             seen[index(x, y)] = true;
+            int pixels = 0;
             while (!pending.empty()) {
                 const auto [px, py] = pending.back();
                 pending.pop_back();
+                ++pixels;
                 blob = {std::min(blob.Left, px), std::min(blob.Top, py),
                         std::max(blob.Right, px + 1), std::max(blob.Bottom, py + 1)};
                 for (int dy = -1; dy <= 1; ++dy) {
@@ -72,6 +95,7 @@ Ink InkInside(const testsupport::Image& image, InkLevel level) {
                 }
             }
             ink.BlobBounds.push_back(blob);
+            ink.BlobPixels.push_back(pixels);
         }
     }
     return ink;
@@ -79,15 +103,37 @@ Ink InkInside(const testsupport::Image& image, InkLevel level) {
 
 int Specks(const Ink& ink, int width, int height) {
     constexpr int kSmallestBody = 6;
-    const auto cutOff = [&](const Rectangle& r) {
-        return r.Left <= kBorder || r.Top <= kBorder || r.Right >= width - kBorder ||
-               r.Bottom >= height - kBorder;
-    };
     return static_cast<int>(
         std::count_if(ink.BlobBounds.begin(), ink.BlobBounds.end(), [&](const Rectangle& r) {
-            return !cutOff(r) &&
+            return !CutOff(r, width, height) &&
                    (r.Right - r.Left < kSmallestBody || r.Bottom - r.Top < kSmallestBody);
         }));
+}
+
+// A group is taken for the body whose box is nearest its longer side; one
+// with more pixels than that outline and half the smallest is bodies that
+// touch, where a lost column or a doubled row moves a few pixels.
+std::string BrokenOutline(const Ink& ink, int width, int height) {
+    const int touching = OutlinePixels(kDiameters.front()) / 2;
+    for (std::size_t n = 0; n < ink.BlobBounds.size(); ++n) {
+        const Rectangle& r = ink.BlobBounds[n];
+        const int w = r.Right - r.Left, h = r.Bottom - r.Top;
+        const int side = std::max(w, h);
+        const int diameter = *std::min_element(
+            kDiameters.begin(), kDiameters.end(),
+            [&](int a, int b) { return std::abs(a + 1 - side) < std::abs(b + 1 - side); });
+        const int expected = OutlinePixels(diameter);
+        if (CutOff(r, width, height) || ink.BlobPixels[n] > expected + touching) {
+            continue;
+        }
+        if (w != diameter + 1 || h != diameter + 1 || ink.BlobPixels[n] != expected) {
+            return "the outline at " + std::to_string(r.Left) + "," + std::to_string(r.Top) +
+                   " is " + std::to_string(w) + "x" + std::to_string(h) + " with " +
+                   std::to_string(ink.BlobPixels[n]) + " pixels, not " +
+                   std::to_string(diameter + 1) + " square with " + std::to_string(expected);
+        }
+    }
+    return "";
 }
 
 std::string MovedBlob(const Ink& a, const Ink& b, int distance) {
@@ -113,6 +159,41 @@ std::string MovedBlob(const Ink& a, const Ink& b, int distance) {
         }
     }
     return "";
+}
+
+std::optional<Rectangle> DrawingArea(const testsupport::Image& shot) {
+    const platform::Rgb dark = platform::kBorderOuterDark;
+    for (int y = 0; y + 1 < shot.Height; ++y) {
+        for (int x = 0; x + 1 < shot.Width; ++x) {
+            if (shot.At(x, y) != dark || shot.At(x + 1, y) != dark || shot.At(x, y + 1) != dark) {
+                continue;
+            }
+            int right = x, bottom = y;
+            while (right < shot.Width && shot.At(right, y) == dark) {
+                ++right;
+            }
+            while (bottom < shot.Height && shot.At(x, bottom) == dark) {
+                ++bottom;
+            }
+            // The ring's far ends are light: the area takes one pixel more.
+            return Rectangle{x, y, right + 1, bottom + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+testsupport::Image Part(const testsupport::Image& shot, const Rectangle& asked) {
+    const Rectangle r{std::max(0, asked.Left), std::max(0, asked.Top),
+                      std::min(shot.Width, asked.Right), std::min(shot.Height, asked.Bottom)};
+    testsupport::Image part;
+    part.Width = r.Right - r.Left;
+    part.Height = r.Bottom - r.Top;
+    for (int y = r.Top; y < r.Bottom; ++y) {
+        for (int x = r.Left; x < r.Right; ++x) {
+            part.Pixels.push_back(shot.At(x, y));
+        }
+    }
+    return part;
 }
 
 std::string SunkenBorderProblem(const testsupport::Image& image) {

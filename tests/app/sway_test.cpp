@@ -328,6 +328,58 @@ TEST_P(ProgramOnSwayAtAFractionTest, EveryOutlineIsWholeAndSharp) {
     EXPECT_TRUE(program.Running()) << program.Output();
 }
 
+// Floating at a size and a position of a user's that are not whole at 1.5
+// (sway's title bar and border take 4 x 27 of the 797 x 474 set, and
+// configure 793 x 447): the window takes the whole size below, 792 x 446.
+// sway's box for a surface is round((y + h) * 1.5) - round(y * 1.5) high,
+// a row short of the buffer's round(h * 1.5) for an odd h at an odd y; of
+// two positions a row apart one is odd, and at both every outline is whole
+// and of its exact pixels. A lost row shows only in the outlines crossing
+// it: without the whole size, 40 screenshots at each position find one.
+TEST(ProgramOnSwayFloatingTest, EveryOutlineIsExactAtAnOddSizeAndPosition) {
+    constexpr double kScale = 1.5;
+    const Sway sway({.Width = 1920, .Height = 1200, .Scale = kScale});
+    Process program({testsupport::ProgramPath()}, sway.ClientEnvironment());
+    std::optional<SwayWindow> window;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            window = sway.WindowOf(program.Pid());
+            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
+        },
+        kStartDeadline))
+        << program.Output();
+    const std::string which = "[con_id=" + std::to_string(window->Id) + "] ";
+    sway.Command(which + "floating enable, resize set 797 474");
+    const auto device = [](int logical) { return static_cast<int>(std::lround(logical * kScale)); };
+    int before = -1;  // the surface's top, logical, at the last position
+    for (const int y : {67, 68}) {
+        SCOPED_TRACE("at y = " + std::to_string(y));
+        sway.Command(which + "move position 101 " + std::to_string(y));
+        EXPECT_TRUE(Eventually(
+            [&] {
+                window = sway.WindowOf(program.Pid());
+                return window && window->Floating &&
+                       window->Rect.Y + window->WindowRect.Y != before &&
+                       window->WindowRect.Width == 792 && window->WindowRect.Height == 446;
+            },
+            kStartDeadline))
+            << "the window is " << window->WindowRect.Width << "x" << window->WindowRect.Height;
+        before = window->Rect.Y + window->WindowRect.Y;
+        const int left = device(window->Rect.X + window->WindowRect.X);
+        const int top = device(window->Rect.Y + window->WindowRect.Y);
+        const apptest::Rectangle surface{left, top, left + device(window->WindowRect.Width),
+                                         top + device(window->WindowRect.Height)};
+        for (int shot = 0; shot < 40; ++shot) {
+            const testsupport::Image part = apptest::Part(sway.Screenshot(), surface);
+            const apptest::Ink ink = apptest::InkInside(part);
+            EXPECT_GE(ink.Blobs, 1) << "shot " << shot;
+            EXPECT_EQ(apptest::Specks(ink, part.Width, part.Height), 0) << "shot " << shot;
+            EXPECT_EQ(apptest::BrokenOutline(ink, part.Width, part.Height), "") << "shot " << shot;
+        }
+    }
+    EXPECT_TRUE(program.Running()) << program.Output();
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnSwayAtAFractionTest, testing::Values(1.25, 1.5),
                          [](const testing::TestParamInfo<double>& p) {
                              return "Scale" + std::to_string(static_cast<int>(p.param * 100));

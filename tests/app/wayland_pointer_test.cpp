@@ -20,6 +20,7 @@
 #include "platform/layers.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
+#include "tests/app/picture.h"
 #include "tests/app/program_run.h"
 #include "tests/app/wayland_run.h"
 #include "tests/support/weston.h"
@@ -36,8 +37,6 @@ using testsupport::Eventually;
 
 // Room to move and resize a restored window of the designed size in.
 constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
-// The top-left of the drawing area's border.
-constexpr platform::Rgb kOuterDark = platform::kBorderOuterDark;
 
 // The drawing area on the screen, which covers the window's content.
 struct Area {
@@ -53,8 +52,17 @@ std::string Describe(const std::optional<Area>& area) {
            std::to_string(area->X) + "," + std::to_string(area->Y);
 }
 
-class ProgramOnWestonWithAPointerTest : public testing::Test {
+// weston at a whole scale on a private X server of its output's device size.
+class WestonWithAPointer {
   protected:
+    // The output's size in logical pixels.
+    explicit WestonWithAPointer(int scale = 1, int width = kScreenWidth, int height = kScreenHeight)
+        : x_({.Width = width * scale, .Height = height * scale}),
+          weston_({.Width = width,
+                   .Height = height,
+                   .Scale = scale,
+                   .XDisplay = x_.Display().c_str()}) {}
+
     // weston on X moves its pointer by the distance between X's motion
     // events: a first one to the origin takes weston's pointer to the
     // output's corner, where X's then is too, and from then on the two go
@@ -64,27 +72,13 @@ class ProgramOnWestonWithAPointerTest : public testing::Test {
         MoveTo({0, 0});
     }
 
-    // The drawing area on a screenshot: where its border's outer ring, dark
-    // at the top and left, starts, and how far it runs.
+    // The drawing area on a screenshot.
     std::optional<Area> AreaOnScreen() const {
-        const testsupport::Image shot = weston_.Screenshot();
-        for (int y = 0; y + 1 < shot.Height; ++y) {
-            for (int x = 0; x + 1 < shot.Width; ++x) {
-                if (shot.At(x, y) != kOuterDark || shot.At(x + 1, y) != kOuterDark ||
-                    shot.At(x, y + 1) != kOuterDark) {
-                    continue;
-                }
-                int right = x, bottom = y;
-                while (right < shot.Width && shot.At(right, y) == kOuterDark) {
-                    ++right;
-                }
-                while (bottom < shot.Height && shot.At(x, bottom) == kOuterDark) {
-                    ++bottom;
-                }
-                return Area{x, y, right - x + 1, bottom - y + 1};
-            }
+        const std::optional<apptest::Rectangle> r = apptest::DrawingArea(weston_.Screenshot());
+        if (!r) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return Area{r->Left, r->Top, r->Right - r->Left, r->Bottom - r->Top};
     }
 
     // Waits until the area is as the check wants it; returns it as seen last.
@@ -149,9 +143,8 @@ class ProgramOnWestonWithAPointerTest : public testing::Test {
         Fake(XCB_BUTTON_RELEASE, 1);
     }
 
-    testsupport::XServer x_{{.Width = kScreenWidth, .Height = kScreenHeight}};
-    testsupport::Weston weston_{
-        {.Width = kScreenWidth, .Height = kScreenHeight, .XDisplay = x_.Display().c_str()}};
+    testsupport::XServer x_;
+    testsupport::Weston weston_;
     testsupport::ProtocolLog log_{weston_};
     testsupport::XClient client_{x_.Display()};
     std::optional<testsupport::Process> program_;
@@ -173,6 +166,8 @@ class ProgramOnWestonWithAPointerTest : public testing::Test {
             }));
     }
 };
+
+class ProgramOnWestonWithAPointerTest : public testing::Test, protected WestonWithAPointer {};
 
 TEST_F(ProgramOnWestonWithAPointerTest, ClosingTheWindowEndsWithZero) {
     Start();
@@ -313,6 +308,54 @@ TEST_F(ProgramOnWestonWithAPointerTest, MinimisedItCommitsNothingWhileItsFramesG
         << "titles within " << seconds << " s";
     EXPECT_TRUE(program_->Running()) << program_->Output();
 }
+
+// Started maximised and restored by a double click on its bar, the window
+// is placed by weston, at random but with the surface in the role inside
+// the output, here just as tall as the designed window with its bar: the
+// surface starts at the bar's top, so the whole bar is on the screen, at
+// every scale, with the caption on it (a surface that started below the bar
+// would leave the bar cut off, wherever weston put it).
+constexpr int kJustTheWindow = 742 + kBarHeight;
+
+class ProgramOnWestonRestoredTest : public testing::TestWithParam<int>,
+                                    protected WestonWithAPointer {
+  protected:
+    ProgramOnWestonRestoredTest() : WestonWithAPointer(GetParam(), kScreenWidth, kJustTheWindow) {}
+    void MoveAside() const {
+        MoveTo({kScreenWidth * GetParam() - 1, kJustTheWindow * GetParam() - 1});
+    }
+};
+
+TEST_P(ProgramOnWestonRestoredTest, TheWholeBarIsOnTheScreen) {
+    const int scale = GetParam();
+    Start();
+    const Area maximised{0, kBarHeight * scale, kScreenWidth * scale,
+                         (kJustTheWindow - kBarHeight) * scale};
+    MoveAside();
+    ASSERT_EQ(AreaWhen([&](const auto& a) { return a == maximised; }), maximised);
+    const std::pair<int, int> title{3 * kButtonWidth * scale, kBarHeight * scale / 2};
+    Click(title);
+    Click(title);
+    MoveAside();
+    const std::optional<Area> area = AreaWhen([&](const auto& a) {
+        return a && a->Width == kDesigned.first * scale && a->Height == kDesigned.second * scale;
+    });
+    ASSERT_TRUE(area && area->Width == kDesigned.first * scale) << "the area is " << Describe(area);
+    EXPECT_GE(area->Y, kBarHeight * scale) << "the bar is cut off: " << Describe(area);
+    EXPECT_TRUE(Eventually([&] {
+        return apptest::CaptionOnBar(weston_.Screenshot(), area->X, area->Y - kBarHeight * scale,
+                                     kDesigned.first, scale, log_.Titles(),
+                                     {.Active = true, .Maximised = false})
+            .has_value();
+    })) << "the bar above the area at "
+        << Describe(area) << " shows none of the titles";
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnWestonRestoredTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& p) {
+                             return "Scale" + std::to_string(p.param);
+                         });
 
 // Cursor themes that loop, in a home folder of their own: the default
 // theme inheriting itself, or XCURSOR_THEME=a where a and b inherit each

@@ -112,7 +112,7 @@ Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from) 
     static const std::regex kEnter(R"(ev wl_pointer@\d+\.enter\((\d+),)");
     static const std::regex kCursor(R"(rq wl_pointer@\d+\.set_cursor\((\d+), (wl_surface@\d+),)");
     Traffic traffic;
-    std::string client, content, bar;
+    std::string client, window, bar;
     std::set<std::string> cursors;  // the surfaces the pointers show
     std::smatch m;
     for (const std::string& line : lines) {
@@ -122,13 +122,13 @@ Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from) 
         }
         if (client.empty() && std::regex_search(split->second, m, kRole)) {
             client = split->first;
-            content = m[1];
+            window = m[1];
         } else if (split->first == client && std::regex_search(split->second, m, kCursor)) {
             cursors.insert(m[2]);
         }
     }
     std::map<std::string, int> heights;  // of the buffers, by their ids as of now
-    std::set<std::string> waiting;       // frame callbacks of the content
+    std::set<std::string> waiting;       // frame callbacks of the window surface
     std::set<std::string> entered;       // serials of enters that wait for their cursor
     std::set<std::string> images;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -151,7 +151,7 @@ Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from) 
             if (counted && cursors.contains(m[1])) {
                 images.insert(m[2]);
             }
-            if (bar.empty() && m[1] != content &&
+            if (bar.empty() && m[1] != window &&
                 heights[m[2]] == platform::wayland::decoration::kBarHeight) {
                 bar = m[1];
             }
@@ -161,9 +161,9 @@ Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from) 
                     {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])});
             }
         } else if (std::regex_search(what, m, kCommit)) {
-            traffic.ContentCommits += counted && m[1] == content ? 1 : 0;
+            traffic.ContentCommits += counted && m[1] == window ? 1 : 0;
         } else if (std::regex_search(what, m, kFrame)) {
-            if (m[1] == content) {
+            if (m[1] == window) {
                 waiting.insert(m[2]);
                 traffic.FramesAsked += counted ? 1 : 0;
             }

@@ -34,12 +34,13 @@ std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left
                                         const platform::wayland::BarLook& look);
 
 // What the program asked of its surfaces and heard back, from the log's
-// line from on: the program is the client with an xdg_surface, its content
-// surface the one in that role and its bar the one shown with buffers a bar
+// line from on: the program is the client with an xdg_surface, its window
+// surface the one in that role (committed for every frame of the content's,
+// and asked for the frames) and its bar the one shown with buffers a bar
 // high.
 struct Traffic {
-    int ContentCommits = 0;
-    int FramesAsked = 0;     // wl_surface.frame on the content
+    int ContentCommits = 0;  // of the window surface, which show the content's
+    int FramesAsked = 0;     // wl_surface.frame on the window surface
     int FramesAnswered = 0;  // wl_callback.done of those
     int Pools = 0;           // wl_shm.create_pool
     int Titles = 0;          // xdg_toplevel.set_title

@@ -1,8 +1,11 @@
-// Starting KWin nested on an Xvfb and reading its output back from the
-// Xvfb's screen.
+// Starting KWin nested on an Xvfb, reading its output back from the Xvfb's
+// screen, and running KWin's scripts over its session bus.
 #include "tests/support/kwin.h"
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -41,10 +44,15 @@ std::string Decimal(double value) {
     return text.str();
 }
 
+// KWin's window on the Xvfb shows the output in device pixels.
+int Device(int logical, double scale) { return static_cast<int>(std::ceil(logical * scale)); }
+
 }  // namespace
 
 KWin::KWin(Options options)
-    : options_(options), x_({.Width = options.Width, .Height = options.Height}) {
+    : options_(options),
+      x_({.Width = Device(options.Width, options.Scale),
+          .Height = Device(options.Height, options.Scale)}) {
     if (!std::filesystem::exists(kInstalled)) {
         throw std::runtime_error(std::string(kInstalled) + " not found (Debian: kwin-wayland)");
     }
@@ -54,10 +62,11 @@ KWin::KWin(Options options)
     // A bus of its own, not dbus-run-session's: stopped, that would leave
     // its bus daemon running.
     const std::string bus = runtime_ + "/bus";
+    busAddress_ = "unix:path=" + bus;
     try {
         bus_ = std::make_unique<Process>(
             std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nosyslog",
-                                     "--address=unix:path=" + bus},
+                                     "--address=" + busAddress_},
             std::map<std::string, std::optional<std::string>>{});
         bus_->AwaitReady(
             "dbus-daemon", "made no socket", [&] { return std::filesystem::exists(bus); },
@@ -72,7 +81,7 @@ KWin::KWin(Options options)
                 {"XDG_RUNTIME_DIR", runtime_},
                 {"HOME", runtime_},
                 {"XDG_CONFIG_HOME", runtime_ + "/config"},
-                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus},
+                {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
                 {"DISPLAY", x_.Display()},
                 {"WAYLAND_DISPLAY", std::nullopt},
                 {"QT_QPA_PLATFORM", std::nullopt}});
@@ -106,7 +115,37 @@ std::map<std::string, std::optional<std::string>> KWin::ClientEnvironment() cons
 // Without a window manager on the Xvfb, KWin's window sits at the top left.
 Image KWin::Screenshot() const {
     const XClient client(x_.Display());
-    return client.Capture(client.Root(), options_.Width, options_.Height);
+    return client.Capture(client.Root(), Device(options_.Width, options_.Scale),
+                          Device(options_.Height, options_.Scale));
+}
+
+// Loaded from a file under a name of its own, and run; KWin runs it from
+// its own loop, so the caller waits for what it does.
+void KWin::RunScript(const std::string& script) const {
+    static int count = 0;
+    const std::string name = "gravity-test-" + std::to_string(++count);
+    const std::string path = runtime_ + "/" + name + ".js";
+    std::ofstream(path) << script;
+    const std::map<std::string, std::optional<std::string>> environment{
+        {"DBUS_SESSION_BUS_ADDRESS", busAddress_}};
+    const auto send = [&](const std::vector<std::string>& call) {
+        std::vector<std::string> argv{"dbus-send", "--session", "--print-reply",
+                                      "--dest=org.kde.KWin"};
+        argv.insert(argv.end(), call.begin(), call.end());
+        Process sent(argv, environment);
+        const std::optional<int> status = sent.Wait(kServerStartDeadline);
+        if (status != 0) {
+            throw std::runtime_error("dbus-send " + call.at(1) + " failed: " + sent.Output());
+        }
+        return sent.Output();
+    };
+    const std::string loaded = send(
+        {"/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + path, "string:" + name});
+    std::smatch id;
+    if (!std::regex_search(loaded, id, std::regex(R"(int32 (\d+))"))) {
+        throw std::runtime_error("KWin did not load the script: " + loaded);
+    }
+    send({"/" + id[1].str(), "org.kde.kwin.Script.run"});
 }
 
 }  // namespace testsupport

@@ -3,7 +3,8 @@
 // own, in a runtime directory and on a D-Bus session bus of its own. It offers
 // wp_fractional_scale_v1 and draws the decorations of its windows. The
 // tests take screenshots of the Xvfb's screen, where KWin's window shows
-// its one output pixel for pixel.
+// its one output pixel for pixel, and move and size windows with KWin's
+// scripts, as a user's window rules and key bindings would.
 #pragma once
 
 #include <map>
@@ -20,8 +21,8 @@ namespace testsupport {
 class KWin {
   public:
     struct Options {
-        int Width = 1250;  // of the output, in device pixels
-        int Height = 800;
+        int Width = 1000;  // of the output, in logical pixels, as kwin_wayland takes it
+        int Height = 640;
         double Scale = 1;
     };
     KWin() : KWin(Options{}) {}
@@ -34,6 +35,9 @@ class KWin {
     std::map<std::string, std::optional<std::string>> ClientEnvironment() const;
     // The whole output as KWin shows it, in device pixels.
     Image Screenshot() const;
+    // Runs a script of KWin's (its JavaScript API) to its end; throws with
+    // dbus-send's output when KWin does not take it.
+    void RunScript(const std::string& script) const;
 
   private:
     void Stop() noexcept;
@@ -42,6 +46,7 @@ class KWin {
     XServer x_;
     std::string runtime_;
     std::string socket_;
+    std::string busAddress_;        // for dbus-send
     std::unique_ptr<Process> bus_;  // the session bus KWin takes its name on
     std::unique_ptr<Process> server_;
 };

@@ -16,12 +16,12 @@ BufferedSurface::BufferedSurface(const Connection& connection, wl_surface* surfa
 }
 
 // The buffer keeps exact track of what changed; the compositor is told of
-// it on the grid it reads right.
+// it as far as its reading of the buffer can reach.
 void BufferedSurface::Hand(Buffer& buffer, Size logical, DeviceScale scale) {
     const Rect bounds = buffer.Pixels.Bounds();
     damage_.Clear();
     for (const Rect& r : changes_.Rects()) {
-        damage_.Add(scale.DamageOf(r), bounds);
+        damage_.Add(scale.DamageOf(r, logical), bounds);
     }
     for (const Rect& r : damage_.Rects()) {
         wl_surface_damage_buffer(surface_, r.X, r.Y, r.W, r.H);

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
-#include "platform/wayland/buffers/shm_pool.h"
+#include "platform/wayland/buffers/shm_sizes.h"
 #include "platform/wayland/protocol/connection.h"
 
 namespace platform::wayland {

@@ -1,12 +1,10 @@
 // Making, handing over and catching up the window's shared-memory buffers.
 #include "platform/wayland/buffers/shm_pool.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,8 +16,6 @@ namespace platform::wayland {
 namespace {
 
 constexpr int kBytesPerPixel = 4;  // XRGB8888
-// wl_shm takes sizes and strides in 32 bits.
-constexpr std::int64_t kShmLimit = std::numeric_limits<std::int32_t>::max();
 
 void Released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->Busy = false; }
 constexpr wl_buffer_listener kBufferListener{Released};
@@ -31,31 +27,6 @@ Buffer::~Buffer() {
     if (Memory != nullptr) {
         munmap(Memory, Bytes);
     }
-}
-
-std::optional<ShmLayout> LayoutOf(Size size) {
-    const std::int64_t stride = std::int64_t{size.W} * kBytesPerPixel;
-    const std::int64_t bytes = stride * size.H;
-    if (size.W < 0 || size.H < 0 || stride > kShmLimit || bytes > kShmLimit) {
-        return std::nullopt;
-    }
-    return ShmLayout{static_cast<std::int32_t>(stride), static_cast<std::int32_t>(bytes)};
-}
-
-Size FittingSize(Size size) {
-    const std::int64_t w = std::clamp<std::int64_t>(size.W, 0, kShmLimit / kBytesPerPixel);
-    const std::int64_t h =
-        w == 0 ? std::max(0, size.H)
-               : std::clamp<std::int64_t>(size.H, 0, kShmLimit / (w * kBytesPerPixel));
-    return {static_cast<int>(w), static_cast<int>(h)};
-}
-
-Size FittingContent(Size size, int barHeight) {
-    if (barHeight <= 0) {
-        return FittingSize(size);
-    }
-    const std::int64_t widest = kShmLimit / (std::int64_t{barHeight} * kBytesPerPixel);
-    return FittingSize({static_cast<int>(std::min<std::int64_t>(size.W, widest)), size.H});
 }
 
 Owned<wl_buffer> TransparentPixel(const Connection& connection) {

@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/damage.h"
+#include "platform/wayland/buffers/shm_sizes.h"
 #include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/protocol/connection.h"
 
@@ -39,22 +40,6 @@ struct Buffer {
     DamageList Missed;  // what changed since it was last painted: all of it, at first
     double Used = 0;    // seconds on the pool's clock: when made or last handed over
 };
-
-// A buffer's row length and size in bytes as wl_shm takes them, in 32 bits;
-// nothing when they do not fit (worked out in 64 bits, so that a huge size
-// cannot wrap into a small one).
-struct ShmLayout {
-    std::int32_t Stride;
-    std::int32_t Bytes;
-};
-std::optional<ShmLayout> LayoutOf(Size size);
-// The largest size no larger than the one given whose buffer wl_shm takes:
-// the width kept as far as a row allows, then as many rows as fit.
-Size FittingSize(Size size);
-// The largest content no larger than the one given, under a bar of this many
-// rows as wide as the content (none: 0), whose buffers wl_shm takes: the bar
-// cannot lose rows, so it sets the widest the two can be.
-Size FittingContent(Size size, int barHeight);
 
 // A buffer of one transparent pixel (ARGB8888), for a surface that shows
 // nothing and is there for the input it takes, shown at any size through a

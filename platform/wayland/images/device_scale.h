@@ -72,6 +72,20 @@ constexpr int GridStep(int scale) {
     return scale % kScaleUnit == 0 ? 1 : scale / std::gcd(scale, kScaleUnit);
 }
 
+// Logical pixels from one edge where the two grids meet to the next: a
+// logical size that is a multiple of this has a whole device size (4 at
+// 1.25 and 1.75, 2 at 1.5); 1 at a whole scale.
+constexpr int LogicalStep(int scale) { return kScaleUnit / std::gcd(scale, kScaleUnit); }
+
+// Whether a surface of this logical size is shown at the scale from a buffer
+// of its device size pixel for pixel. When it is not (a size the compositor
+// imposes, such as a maximised window's), the compositor maps the buffer's
+// rounded size onto the exact fractional rectangle, resampling the picture.
+constexpr bool WholeAt(Size logical, int scale) {
+    return std::int64_t{logical.W} * scale % kScaleUnit == 0 &&
+           std::int64_t{logical.H} * scale % kScaleUnit == 0;
+}
+
 // A rectangle of a buffer shown at a fractional scale, widened outward to
 // the nearest edges where both grids meet: damage that ends inside a logical
 // pixel is rounded inward by some compositors (KWin), which then leave
@@ -91,6 +105,22 @@ constexpr Rect OnLogicalGrid(const Rect& device, int scale) {
     return {x, y, up(device.Right()) - x, up(device.Bottom()) - y};
 }
 
+// The damage for a change to a buffer shown through a viewport at the
+// logical size: on the grid (above) where the size is whole; where it is
+// not, the compositor's resampling moves each grid edge by up to half a
+// pixel, rounds the damage inward by up to a logical pixel, and its filter
+// reads a pixel beyond, so the damage takes one grid step more on every
+// side, which covers all three. The buffer's coordinates are non-negative.
+constexpr Rect CompositorReach(const Rect& device, int scale, Size logical) {
+    if (device.Empty() || WholeAt(logical, scale)) {
+        return OnLogicalGrid(device, scale);
+    }
+    const int step = GridStep(scale);
+    const int x = std::max(0, device.X - step);
+    const int y = std::max(0, device.Y - step);
+    return OnLogicalGrid({x, y, device.Right() + step - x, device.Bottom() + step - y}, scale);
+}
+
 // The scale a surface is drawn at and how its buffer, in device pixels, is
 // shown at the logical size: through a viewport (always where the
 // compositor gives fractional scales, and at a fractional scale worked out
@@ -103,9 +133,10 @@ struct DeviceScale {
     constexpr int Device(int logical) const { return DevicePixels(logical, In120ths); }
     // The buffer scale the compositor is told: 1 where a viewport does the work.
     constexpr int BufferScale() const { return Viewported ? 1 : In120ths / kScaleUnit; }
-    // A rectangle of the buffer, damaged as the compositor reads it right.
-    constexpr Rect DamageOf(const Rect& device) const {
-        return Viewported ? OnLogicalGrid(device, In120ths) : device;
+    // A rectangle of a buffer shown at the logical size, damaged as far as
+    // the compositor's reading of it reaches.
+    constexpr Rect DamageOf(const Rect& device, Size logical) const {
+        return Viewported ? CompositorReach(device, In120ths, logical) : device;
     }
 };
 

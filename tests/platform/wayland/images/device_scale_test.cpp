@@ -13,12 +13,15 @@
 namespace {
 
 using platform::Rect;
+using platform::Size;
 using platform::wayland::ClampedScale;
+using platform::wayland::CompositorReach;
 using platform::wayland::DevicePixels;
 using platform::wayland::GridStep;
 using platform::wayland::kMaxScale;
 using platform::wayland::kMinScale;
 using platform::wayland::kScaleUnit;
+using platform::wayland::LogicalStep;
 using platform::wayland::ModeOverLogical;
 using platform::wayland::OnLogicalGrid;
 
@@ -61,6 +64,42 @@ TEST(DeviceScale, FractionalDamageWidensToWholeLogicalPixels) {
                 << edge;
         }
     }
+}
+
+struct ReachCase {
+    const char* Name;
+    Rect Damage;
+    int Scale;
+    Size Logical;
+    Rect Expected;
+};
+
+// A whole size keeps the grid's damage; a size the compositor resamples
+// takes a grid step more on each side, never below the buffer's origin.
+// Logical sizes in the step are whole: the window takes them itself.
+TEST(DeviceScale, DamageReachesAsFarAsTheCompositorsResampling) {
+    const ReachCase cases[] = {
+        {"1.25, whole", {7, 3, 4, 4}, 150, {1196, 704}, {5, 0, 10, 10}},
+        {"1.25, not whole", {7, 3, 4, 4}, 150, {1198, 706}, {0, 0, 20, 15}},
+        {"1.25, not whole, far from the edges",
+         {102, 52, 4, 4},
+         150,
+         {1198, 706},
+         {95, 45, 20, 20}},
+        {"1.75, one side not whole", {100, 100, 1, 1}, 210, {1000, 605}, {91, 91, 21, 21}},
+        {"1.5, not whole", {10, 10, 2, 2}, 180, {797, 473}, {6, 6, 9, 9}},
+        {"a whole scale: exact", {7, 3, 4, 4}, 240, {1001, 601}, {7, 3, 4, 4}},
+        {"nothing", {0, 0, 0, 0}, 150, {1198, 706}, {0, 0, 0, 0}},
+    };
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(CompositorReach(c.Damage, c.Scale, c.Logical), c.Expected)
+            << Text(CompositorReach(c.Damage, c.Scale, c.Logical));
+    }
+    EXPECT_EQ(LogicalStep(150), 4);
+    EXPECT_EQ(LogicalStep(180), 2);
+    EXPECT_EQ(LogicalStep(210), 4);
+    EXPECT_EQ(LogicalStep(240), 1);
 }
 
 struct OutputCase {
