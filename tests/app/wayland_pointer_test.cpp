@@ -28,6 +28,7 @@
 
 namespace {
 
+using platform::wayland::CursorOf;
 using platform::wayland::Part;
 using platform::wayland::decoration::kBarHeight;
 using platform::wayland::decoration::kButtonWidth;
@@ -384,6 +385,87 @@ INSTANTIATE_TEST_SUITE_P(
                                   "gravity: the cursor theme a inherits itself (a > b > a); the "
                                   "pointer keeps the compositor's cursor\n"}),
     [](const testing::TestParamInfo<LoopingThemes>& p) { return std::string(p.param.Name); });
+
+// Cursor files as a machine may have them, in a home folder of their own:
+// none at all, where the program shows libwayland-cursor's own arrows at
+// every enter; or a theme whose nine files are broken (an image beyond the
+// file), where it shows none and leaves the pointer to the compositor. It
+// says nothing either way, and runs on.
+struct CursorFiles {
+    const char* Name;
+    bool Broken;  // the nine files broken, or no theme at all
+};
+
+void PrintTo(const CursorFiles& f, std::ostream* out) { *out << f.Name; }
+
+class ProgramWithUnusualCursorFilesTest : public ProgramOnWestonWithAPointerTest,
+                                          public testing::WithParamInterface<CursorFiles> {
+  protected:
+    void TearDown() override {
+        program_.reset();
+        std::filesystem::remove_all(home_);
+    }
+
+    apptest::Environment Home(const CursorFiles& files) const {
+        const std::filesystem::path cursors = home_ / ".icons" / "broken" / "cursors";
+        std::filesystem::create_directories(cursors);
+        // "Xcur", a header of 16 bytes, version 1.0, one entry: an image of
+        // 24 pixels far beyond the file's end.
+        const std::array<std::uint32_t, 7> words{0x72756358, 16, 0x10000,   1,
+                                                 0xfffd0002, 24, 0x7ffffff0};
+        for (int part = 0; part <= static_cast<int>(Part::BottomRight); ++part) {
+            std::ofstream file(cursors / CursorOf(static_cast<Part>(part)), std::ios::binary);
+            for (const std::uint32_t word : words) {
+                for (int byte = 0; byte < 4; ++byte) {
+                    file.put(static_cast<char>((word >> (8 * byte)) & 0xffU));
+                }
+            }
+        }
+        return {
+            {"HOME", home_.string()},
+            {"XCURSOR_THEME", files.Broken ? std::optional<std::string>("broken") : std::nullopt},
+            {"XCURSOR_PATH",
+             files.Broken ? std::nullopt : std::optional<std::string>((home_ / "none").string())},
+            {"XDG_DATA_HOME", std::nullopt}};
+    }
+
+    std::filesystem::path home_ = std::filesystem::temp_directory_path() /
+                                  ("gravity-test-cursor-home-" + std::to_string(getpid()));
+};
+
+TEST_P(ProgramWithUnusualCursorFilesTest, ShowsWhatThereIsAndRunsOn) {
+    const CursorFiles& files = GetParam();
+    Start(Home(files));
+    const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
+    ASSERT_TRUE(area) << "the window is not on the screen";
+    const std::pair<int, int> middle{area->X + area->Width / 2, area->Y + area->Height / 2};
+    const auto enters = [&] { return apptest::ProgramTraffic(log_.Lines()).PointerEnters; };
+    for (int round = 0; round < 3; ++round) {
+        MoveTo(PointOn(Part::Title, *area));
+        MoveTo(middle);
+        MoveAside();
+    }
+    ASSERT_TRUE(Eventually([&] { return enters() >= 6; })) << enters() << " enters";
+    // Every enter gets its cursor, or none does; the last ones maybe not
+    // yet in the log.
+    apptest::Traffic traffic;
+    EXPECT_TRUE(Eventually([&] {
+        traffic = apptest::ProgramTraffic(log_.Lines());
+        return files.Broken ? traffic.EntersWithoutCursor == traffic.PointerEnters
+                            : traffic.EntersWithoutCursor == 0;
+    })) << traffic.EntersWithoutCursor
+        << " of " << traffic.PointerEnters << " enters without a cursor";
+    EXPECT_EQ(traffic.CursorImages > 0, !files.Broken) << traffic.CursorImages << " images";
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+    EXPECT_EQ(program_->Output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProgramWithUnusualCursorFilesTest,
+                         testing::Values(CursorFiles{"NoThemeAnywhere", false},
+                                         CursorFiles{"BrokenFiles", true}),
+                         [](const testing::TestParamInfo<CursorFiles>& p) {
+                             return std::string(p.param.Name);
+                         });
 
 // The cursor at a whole scale the theme has no image for: at 3, Adwaita's
 // nearest to 72 pixels is 64, shown through a viewport at the cursor size,
