@@ -51,6 +51,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
     : ImageWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes,
                   kTitleWithoutFrames, clock),
       connection_(std::move(connection)),
+      clock_(clock),
       buffers_(*connection_, clock_),
       settle_(*connection_),
       surface_(wl_compositor_create_surface(connection_->Compositor())),

@@ -100,7 +100,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     // input it calls, the roles and sub-surfaces before the surface, then a
     // round trip (settle_) before the buffers and the connection go.
     std::unique_ptr<Connection> connection_;
-    SteadyClock clock_;  // that the buffers age by
+    Clock& clock_;  // the program's, that the buffers age by
     BufferPool buffers_;
     SettleWhenDone settle_;
     Owned<wl_surface> surface_;  // the content's, in the toplevel role
