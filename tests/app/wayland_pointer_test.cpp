@@ -122,6 +122,24 @@ class WestonWithAPointer {
     }
 
     void MoveTo(std::pair<int, int> at) const { Fake(XCB_MOTION_NOTIFY, 0, at.first, at.second); }
+    // The pointer over the title, over the drawing area and off the window,
+    // three times, until the program has seen six enters; the drawing
+    // area's middle, or none when the window is not on the screen.
+    std::optional<std::pair<int, int>> EnterThreeTimes() {
+        const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
+        if (!area) {
+            return std::nullopt;
+        }
+        const std::pair<int, int> middle{area->X + area->Width / 2, area->Y + area->Height / 2};
+        for (int round = 0; round < 3; ++round) {
+            MoveTo(PointOn(Part::Title, *area));
+            MoveTo(middle);
+            MoveAside();
+        }
+        const bool entered =
+            Eventually([&] { return apptest::ProgramTraffic(log_.Lines()).PointerEnters >= 6; });
+        return entered ? std::optional(middle) : std::nullopt;
+    }
     // Screenshots show the pointer: it goes where it hides no part of the
     // area's border that AreaOnScreen reads, its top and left.
     void MoveAside() const { MoveTo({kScreenWidth - 1, kScreenHeight - 1}); }
@@ -351,18 +369,10 @@ class ProgramWithLoopingCursorThemesTest : public ProgramOnWestonWithAPointerTes
 TEST_P(ProgramWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
     const LoopingThemes& themes = GetParam();
     Start(Home(themes));
-    const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
-    ASSERT_TRUE(area) << "the window is not on the screen";
-    const std::pair<int, int> middle{area->X + area->Width / 2, area->Y + area->Height / 2};
-    const auto enters = [&] { return apptest::ProgramTraffic(log_.Lines()).PointerEnters; };
-    for (int round = 0; round < 3; ++round) {
-        MoveTo(PointOn(Part::Title, *area));
-        MoveTo(middle);
-        MoveAside();
-    }
-    ASSERT_TRUE(Eventually([&] { return enters() >= 6; })) << enters() << " enters";
+    const std::optional<std::pair<int, int>> middle = EnterThreeTimes();
+    ASSERT_TRUE(middle) << "the window is not on the screen, or the pointer not over it";
     const std::size_t from = log_.Titles().size();
-    MoveTo(middle);
+    MoveTo(*middle);
     ASSERT_TRUE(
         Eventually([&] { return log_.Titles().size() > from + 100; }, apptest::kStartDeadline));
     EXPECT_NEAR(apptest::MedianRate(log_.Titles(), from), 100, 10);
@@ -436,16 +446,8 @@ class ProgramWithUnusualCursorFilesTest : public ProgramOnWestonWithAPointerTest
 TEST_P(ProgramWithUnusualCursorFilesTest, ShowsWhatThereIsAndRunsOn) {
     const CursorFiles& files = GetParam();
     Start(Home(files));
-    const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
-    ASSERT_TRUE(area) << "the window is not on the screen";
-    const std::pair<int, int> middle{area->X + area->Width / 2, area->Y + area->Height / 2};
-    const auto enters = [&] { return apptest::ProgramTraffic(log_.Lines()).PointerEnters; };
-    for (int round = 0; round < 3; ++round) {
-        MoveTo(PointOn(Part::Title, *area));
-        MoveTo(middle);
-        MoveAside();
-    }
-    ASSERT_TRUE(Eventually([&] { return enters() >= 6; })) << enters() << " enters";
+    const std::optional<std::pair<int, int>> middle = EnterThreeTimes();
+    ASSERT_TRUE(middle) << "the window is not on the screen, or the pointer not over it";
     // Every enter gets its cursor, or none does; the last ones maybe not
     // yet in the log.
     apptest::Traffic traffic;
