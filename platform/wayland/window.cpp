@@ -39,6 +39,11 @@ Rect FirstClient(const WindowDesign& design, const Connection& connection) {
     return {0, 0, DevicePixels(designed.W, scale), DevicePixels(designed.H, scale)};
 }
 
+// A rectangle of the window's coordinates in the content surface's.
+Rect OnContent(const Rect& r, const DecorationLayout& layout) {
+    return {r.X - layout.Content.X, r.Y - layout.Content.Y, r.W, r.H};
+}
+
 }  // namespace
 
 WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design,
@@ -46,13 +51,13 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
     : ImageWindow(FirstClient(design, *connection), decoration::kMaxCaptionBytes,
                   kTitleWithoutFrames, clock),
       connection_(std::move(connection)),
+      clock_(clock),
       buffers_(*connection_, clock_),
       settle_(*connection_),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
-      root_(*connection_, surface_.get()),
-      scale_(*connection_, root_.Surface()),
+      scale_(*connection_, surface_.get()),
       composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Shown()),
-      toplevel_(*connection_, root_.Surface()),
+      toplevel_(*connection_, surface_.get()),
       input_(*connection_, *this, std::string(design.Class)),
       handling_(connection_->Inputs(), input_),
       name_(design.Class),
@@ -86,7 +91,6 @@ void WaylandWindow::LayOut() {
         bar_->Place(layout, scale_.Shown());
         border_->Place(layout);
     }
-    root_.Place(layout);
     toplevel_.SetMinimumSize(own ? MinimumSizeWithBar() : Size{});
     SetOpaqueRegion(connection_->Compositor(), surface_.get(),
                     {0, 0, layout.Content.W, layout.Content.H});
@@ -141,7 +145,7 @@ bool WaylandWindow::Repaint() {
     }
     if (acknowledge) {
         const DecorationLayout& layout = layout_.Decorations();
-        toplevel_.Acknowledge(*unacknowledged_, root_.OnRole(layout.Geometry, layout));
+        toplevel_.Acknowledge(*unacknowledged_, OnContent(layout.Geometry, layout));
         unacknowledged_.reset();
     }
     const bool bar = PaintBar();
@@ -149,11 +153,8 @@ bool WaylandWindow::Repaint() {
         return false;
     }
     const bool frame = pacer_.Due();
-    // The content's state, and its sub-surfaces' (the bar's new place among
-    // them), goes with the root's.
-    root_.CommitContent();
-    pacer_.AskWith(root_.Surface());
-    wl_surface_commit(root_.Surface());
+    pacer_.AskWith(surface_.get());
+    wl_surface_commit(surface_.get());
     return frame;
 }
 
@@ -197,9 +198,9 @@ void WaylandWindow::Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) no
 }
 
 void WaylandWindow::ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) noexcept {
-    const Rect at =
-        root_.OnRole({static_cast<int>(x), static_cast<int>(y), 0, 0}, layout_.Decorations());
-    toplevel_.ShowMenu(seat.Proxy.get(), serial, at.X, at.Y);
+    const Rect& content = layout_.Decorations().Content;
+    toplevel_.ShowMenu(seat.Proxy.get(), serial, static_cast<int>(x) - content.X,
+                       static_cast<int>(y) - content.Y);
 }
 
 void WaylandWindow::ToggleMaximised() noexcept {

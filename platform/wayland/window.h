@@ -1,10 +1,9 @@
-// The window on Wayland: a surface in the xdg_toplevel role that holds the
-// content's (window_root.h), decorated by the compositor where it offers to
-// (xdg-decoration) and by the program's own title bar and resize band
-// otherwise; its caption, its pointer, and its connection's part in the
-// event loop, with libwayland's read protocol. The drawing surfaces are
-// images in the program's own memory, composed by the shared layer stack;
-// the composer hands what changed to the compositor.
+// The window on Wayland: a wl_surface in the xdg_toplevel role, decorated by
+// the compositor where it offers to (xdg-decoration) and by the program's
+// own title bar and resize band otherwise; its caption, its pointer, and its
+// connection's part in the event loop, with libwayland's read protocol. The
+// drawing surfaces are images in the program's own memory, composed by the
+// shared layer stack; the composer hands what changed to the compositor.
 //
 // Frames go at the compositor's pace: what the frame's steps drew is
 // composed and committed when the compositor has answered the last frame
@@ -49,7 +48,6 @@
 #include "platform/wayland/title_bar/title_bar.h"
 #include "platform/wayland/toplevel.h"
 #include "platform/wayland/window_layout.h"
-#include "platform/wayland/window_root.h"
 #include "platform/window_system.h"
 
 namespace testsupport {
@@ -70,7 +68,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     double Dpi() const override;
     std::optional<Size> ShownClientSize() override;
     std::unique_ptr<Surface> NewSurface(Layer settings) override;
-    void Show() override { wl_surface_commit(root_.Surface()); }
+    void Show() override { wl_surface_commit(surface_.get()); }
     void ShowCaption(const std::string& text) override { toplevel_.SetTitle(text); }
     std::optional<Duration> Timeouts(TimePoint now) override;
     bool Repaint() override;
@@ -102,11 +100,10 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     // input it calls, the roles and sub-surfaces before the surface, then a
     // round trip (settle_) before the buffers and the connection go.
     std::unique_ptr<Connection> connection_;
-    SteadyClock clock_;  // that the buffers age by
+    Clock& clock_;  // the program's, that the buffers age by
     BufferPool buffers_;
     SettleWhenDone settle_;
-    Owned<wl_surface> surface_;  // the content's
-    WindowRoot root_;            // the surface in the toplevel role
+    Owned<wl_surface> surface_;  // the content's, in the toplevel role
     SurfaceScale scale_;
     Composer composer_;
     Toplevel toplevel_;

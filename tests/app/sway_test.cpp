@@ -33,6 +33,19 @@ using testsupport::Sway;
 using testsupport::SwayRect;
 using testsupport::SwayWindow;
 
+// The client's window once sway shows a frame rate as its title (frames
+// are being made); none when it does not within the start deadline.
+std::optional<SwayWindow> ShownWindow(const Sway& sway, pid_t client) {
+    std::optional<SwayWindow> window;
+    const bool shown = Eventually(
+        [&] {
+            window = sway.WindowOf(client);
+            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
+        },
+        kStartDeadline);
+    return shown ? window : std::nullopt;
+}
+
 class ProgramOnSwayTest : public testing::Test {
   protected:
     // Starts the program (under another command, as ProgramCommand makes
@@ -50,14 +63,10 @@ class ProgramOnSwayTest : public testing::Test {
         return Shown();
     }
     SwayWindow Shown() {
-        std::optional<SwayWindow> window;
-        EXPECT_TRUE(Eventually(
-            [&] {
-                window = sway_.WindowOf(pid_);
-                return window && std::regex_match(window->Title, apptest::FrameRateCaption());
-            },
-            kStartDeadline))
-            << "title " << (window ? window->Title : "(no window)") << "; " << program_->Output();
+        const std::optional<SwayWindow> window = ShownWindow(sway_, pid_);
+        EXPECT_TRUE(window) << "title "
+                            << (sway_.WindowOf(pid_) ? sway_.WindowOf(pid_)->Title : "(no window)")
+                            << "; " << program_->Output();
         return window.value_or(SwayWindow{});
     }
     // The frame rate the window's caption shows now, as sway has it.
@@ -291,14 +300,8 @@ TEST_P(ProgramOnSwayAtAFractionTest, EveryOutlineIsWholeAndSharp) {
     const double scale = GetParam();
     const Sway sway({.Width = 1280, .Height = 800, .Scale = scale});
     Process program({testsupport::ProgramPath()}, sway.ClientEnvironment());
-    std::optional<SwayWindow> window;
-    ASSERT_TRUE(Eventually(
-        [&] {
-            window = sway.WindowOf(program.Pid());
-            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
-        },
-        kStartDeadline))
-        << program.Output();
+    const std::optional<SwayWindow> window = ShownWindow(sway, program.Pid());
+    ASSERT_TRUE(window) << program.Output();
     // The surface in device pixels, a few pixels in from its edges, clear of
     // sway's border and of the drawing area's own.
     const auto device = [scale](int logical) {
@@ -340,14 +343,8 @@ TEST(ProgramOnSwayFloatingTest, EveryOutlineIsExactAtAnOddSizeAndPosition) {
     constexpr double kScale = 1.5;
     const Sway sway({.Width = 1920, .Height = 1200, .Scale = kScale});
     Process program({testsupport::ProgramPath()}, sway.ClientEnvironment());
-    std::optional<SwayWindow> window;
-    ASSERT_TRUE(Eventually(
-        [&] {
-            window = sway.WindowOf(program.Pid());
-            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
-        },
-        kStartDeadline))
-        << program.Output();
+    std::optional<SwayWindow> window = ShownWindow(sway, program.Pid());
+    ASSERT_TRUE(window) << program.Output();
     const std::string which = "[con_id=" + std::to_string(window->Id) + "] ";
     sway.Command(which + "floating enable, resize set 797 474");
     const auto device = [](int logical) { return static_cast<int>(std::lround(logical * kScale)); };
@@ -435,14 +432,8 @@ TEST_P(ProgramOnSwayWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
     env["XCURSOR_PATH"] = std::nullopt;
     env["XDG_DATA_HOME"] = std::nullopt;
     program_.emplace(std::vector<std::string>{testsupport::ProgramPath()}, env);
-    std::optional<SwayWindow> window;
-    ASSERT_TRUE(Eventually(
-        [&] {
-            window = sway_.WindowOf(program_->Pid());
-            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
-        },
-        kStartDeadline))
-        << program_->Output();
+    const std::optional<SwayWindow> window = ShownWindow(sway_, program_->Pid());
+    ASSERT_TRUE(window) << program_->Output();
     const SwayRect& r = window->Rect;
     const int middleX = r.X + r.Width / 2;
     const int barY = r.Y + window->WindowRect.Y / 2;  // sway's title bar, above the surface

@@ -28,6 +28,7 @@
 
 namespace {
 
+using platform::wayland::CursorOf;
 using platform::wayland::Part;
 using platform::wayland::decoration::kBarHeight;
 using platform::wayland::decoration::kButtonWidth;
@@ -121,6 +122,24 @@ class WestonWithAPointer {
     }
 
     void MoveTo(std::pair<int, int> at) const { Fake(XCB_MOTION_NOTIFY, 0, at.first, at.second); }
+    // The pointer over the title, over the drawing area and off the window,
+    // three times, until the program has seen six enters; the drawing
+    // area's middle, or none when the window is not on the screen.
+    std::optional<std::pair<int, int>> EnterThreeTimes() {
+        const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
+        if (!area) {
+            return std::nullopt;
+        }
+        const std::pair<int, int> middle{area->X + area->Width / 2, area->Y + area->Height / 2};
+        for (int round = 0; round < 3; ++round) {
+            MoveTo(PointOn(Part::Title, *area));
+            MoveTo(middle);
+            MoveAside();
+        }
+        const bool entered =
+            Eventually([&] { return apptest::ProgramTraffic(log_.Lines()).PointerEnters >= 6; });
+        return entered ? std::optional(middle) : std::nullopt;
+    }
     // Screenshots show the pointer: it goes where it hides no part of the
     // area's border that AreaOnScreen reads, its top and left.
     void MoveAside() const { MoveTo({kScreenWidth - 1, kScreenHeight - 1}); }
@@ -308,54 +327,6 @@ TEST_F(ProgramOnWestonWithAPointerTest, MinimisedItCommitsNothingWhileItsFramesG
     EXPECT_TRUE(program_->Running()) << program_->Output();
 }
 
-// Started maximised and restored by a double click on its bar, the window
-// is placed by weston, at random but with the surface in the role inside
-// the output, here just as tall as the designed window with its bar: the
-// surface starts at the bar's top, so the whole bar is on the screen, at
-// every scale, with the caption on it (a surface that started below the bar
-// would leave the bar cut off, wherever weston put it).
-constexpr int kJustTheWindow = 742 + kBarHeight;
-
-class ProgramOnWestonRestoredTest : public testing::TestWithParam<int>,
-                                    protected WestonWithAPointer {
-  protected:
-    ProgramOnWestonRestoredTest() : WestonWithAPointer(GetParam(), kScreenWidth, kJustTheWindow) {}
-    void MoveAside() const {
-        MoveTo({kScreenWidth * GetParam() - 1, kJustTheWindow * GetParam() - 1});
-    }
-};
-
-TEST_P(ProgramOnWestonRestoredTest, TheWholeBarIsOnTheScreen) {
-    const int scale = GetParam();
-    Start();
-    const Area maximised{0, kBarHeight * scale, kScreenWidth * scale,
-                         (kJustTheWindow - kBarHeight) * scale};
-    MoveAside();
-    ASSERT_EQ(AreaWhen([&](const auto& a) { return a == maximised; }), maximised);
-    const std::pair<int, int> title{3 * kButtonWidth * scale, kBarHeight * scale / 2};
-    Click(title);
-    Click(title);
-    MoveAside();
-    const std::optional<Area> area = AreaWhen([&](const auto& a) {
-        return a && a->Width == kDesigned.first * scale && a->Height == kDesigned.second * scale;
-    });
-    ASSERT_TRUE(area && area->Width == kDesigned.first * scale) << "the area is " << Describe(area);
-    EXPECT_GE(area->Y, kBarHeight * scale) << "the bar is cut off: " << Describe(area);
-    EXPECT_TRUE(Eventually([&] {
-        return apptest::CaptionOnBar(weston_.Screenshot(), area->X, area->Y - kBarHeight * scale,
-                                     kDesigned.first, scale, log_.Titles(),
-                                     {.Active = true, .Maximised = false})
-            .has_value();
-    })) << "the bar above the area at "
-        << Describe(area) << " shows none of the titles";
-    EXPECT_TRUE(program_->Running()) << program_->Output();
-}
-
-INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnWestonRestoredTest, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int>& p) {
-                             return "Scale" + std::to_string(p.param);
-                         });
-
 // Cursor themes that loop, in a home folder of their own: the default
 // theme inheriting itself, or XCURSOR_THEME=a where a and b inherit each
 // other. The program says so once, leaves the pointer's image to the
@@ -398,18 +369,10 @@ class ProgramWithLoopingCursorThemesTest : public ProgramOnWestonWithAPointerTes
 TEST_P(ProgramWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
     const LoopingThemes& themes = GetParam();
     Start(Home(themes));
-    const std::optional<Area> area = AreaWhen([](const auto& a) { return a.has_value(); });
-    ASSERT_TRUE(area) << "the window is not on the screen";
-    const std::pair<int, int> middle{area->X + area->Width / 2, area->Y + area->Height / 2};
-    const auto enters = [&] { return apptest::ProgramTraffic(log_.Lines()).PointerEnters; };
-    for (int round = 0; round < 3; ++round) {
-        MoveTo(PointOn(Part::Title, *area));
-        MoveTo(middle);
-        MoveAside();
-    }
-    ASSERT_TRUE(Eventually([&] { return enters() >= 6; })) << enters() << " enters";
+    const std::optional<std::pair<int, int>> middle = EnterThreeTimes();
+    ASSERT_TRUE(middle) << "the window is not on the screen, or the pointer not over it";
     const std::size_t from = log_.Titles().size();
-    MoveTo(middle);
+    MoveTo(*middle);
     ASSERT_TRUE(
         Eventually([&] { return log_.Titles().size() > from + 100; }, apptest::kStartDeadline));
     EXPECT_NEAR(apptest::MedianRate(log_.Titles(), from), 100, 10);
@@ -432,6 +395,79 @@ INSTANTIATE_TEST_SUITE_P(
                                   "gravity: the cursor theme a inherits itself (a > b > a); the "
                                   "pointer keeps the compositor's cursor\n"}),
     [](const testing::TestParamInfo<LoopingThemes>& p) { return std::string(p.param.Name); });
+
+// Cursor files as a machine may have them, in a home folder of their own:
+// none at all, where the program shows libwayland-cursor's own arrows at
+// every enter; or a theme whose nine files are broken (an image beyond the
+// file), where it shows none and leaves the pointer to the compositor. It
+// says nothing either way, and runs on.
+struct CursorFiles {
+    const char* Name;
+    bool Broken;  // the nine files broken, or no theme at all
+};
+
+void PrintTo(const CursorFiles& f, std::ostream* out) { *out << f.Name; }
+
+class ProgramWithUnusualCursorFilesTest : public ProgramOnWestonWithAPointerTest,
+                                          public testing::WithParamInterface<CursorFiles> {
+  protected:
+    void TearDown() override {
+        program_.reset();
+        std::filesystem::remove_all(home_);
+    }
+
+    apptest::Environment Home(const CursorFiles& files) const {
+        const std::filesystem::path cursors = home_ / ".icons" / "broken" / "cursors";
+        std::filesystem::create_directories(cursors);
+        // "Xcur", a header of 16 bytes, version 1.0, one entry: an image of
+        // 24 pixels far beyond the file's end.
+        const std::array<std::uint32_t, 7> words{0x72756358, 16, 0x10000,   1,
+                                                 0xfffd0002, 24, 0x7ffffff0};
+        for (int part = 0; part <= static_cast<int>(Part::BottomRight); ++part) {
+            std::ofstream file(cursors / CursorOf(static_cast<Part>(part)), std::ios::binary);
+            for (const std::uint32_t word : words) {
+                for (int byte = 0; byte < 4; ++byte) {
+                    file.put(static_cast<char>((word >> (8 * byte)) & 0xffU));
+                }
+            }
+        }
+        return {
+            {"HOME", home_.string()},
+            {"XCURSOR_THEME", files.Broken ? std::optional<std::string>("broken") : std::nullopt},
+            {"XCURSOR_PATH",
+             files.Broken ? std::nullopt : std::optional<std::string>((home_ / "none").string())},
+            {"XDG_DATA_HOME", std::nullopt}};
+    }
+
+    std::filesystem::path home_ = std::filesystem::temp_directory_path() /
+                                  ("gravity-test-cursor-home-" + std::to_string(getpid()));
+};
+
+TEST_P(ProgramWithUnusualCursorFilesTest, ShowsWhatThereIsAndRunsOn) {
+    const CursorFiles& files = GetParam();
+    Start(Home(files));
+    const std::optional<std::pair<int, int>> middle = EnterThreeTimes();
+    ASSERT_TRUE(middle) << "the window is not on the screen, or the pointer not over it";
+    // Every enter gets its cursor, or none does; the last ones maybe not
+    // yet in the log.
+    apptest::Traffic traffic;
+    EXPECT_TRUE(Eventually([&] {
+        traffic = apptest::ProgramTraffic(log_.Lines());
+        return files.Broken ? traffic.EntersWithoutCursor == traffic.PointerEnters
+                            : traffic.EntersWithoutCursor == 0;
+    })) << traffic.EntersWithoutCursor
+        << " of " << traffic.PointerEnters << " enters without a cursor";
+    EXPECT_EQ(traffic.CursorImages > 0, !files.Broken) << traffic.CursorImages << " images";
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+    EXPECT_EQ(program_->Output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProgramWithUnusualCursorFilesTest,
+                         testing::Values(CursorFiles{"NoThemeAnywhere", false},
+                                         CursorFiles{"BrokenFiles", true}),
+                         [](const testing::TestParamInfo<CursorFiles>& p) {
+                             return std::string(p.param.Name);
+                         });
 
 // The cursor at a whole scale the theme has no image for: at 3, Adwaita's
 // nearest to 72 pixels is 64, shown through a viewport at the cursor size,

@@ -9,19 +9,20 @@
 // inherits (Adwaita: 124 files, 10 ms at 24 pixels, 40 ms at 48, 70 ms at
 // 72), while the window shows nine. So the theme's chain is walked here
 // (which also finds a loop the library would recurse into without end),
-// the file of each of the nine is found in it, and the library loads a
-// theme of just those: a folder of links to them, made for the load and
-// removed after it. Measured on weston, from the pointer's enter to its
-// cursor set: about 2 ms in all at 24 pixels (the walk 0.5 ms), a fifth of
-// a 10 ms tick, once.
+// the file of each of the nine is found in it, and those nine files are
+// read here, one image each, into buffers of the program's own. Nothing is
+// written to disk and the environment is left alone. Measured on weston
+// (x11 backend, pixman) in the client's WAYLAND_DEBUG log, from the
+// pointer's first enter to its cursor set, median of five runs: 0.7 ms at
+// 24 pixels, 0.8 at 48, 0.9 at 72: once, a tenth of a 10 ms tick.
 #include "platform/wayland/protocol/cursor.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 
+#include "platform/wayland/images/cursor_file.h"
 #include "platform/wayland/protocol/connection.h"
 #include "platform/wayland/protocol/cursor_themes.h"
 
@@ -34,8 +35,6 @@ namespace fs = std::filesystem;
 // the size libwayland-cursor, GTK and Qt take by default.
 constexpr int kDefaultCursorSize = 24;
 constexpr int kLargestCursorSize = 256;  // beyond any theme's; keeps a bad setting in range
-// The theme of links to the cursors the window shows, in its folder.
-constexpr const char* kLinkedTheme = "gravity-cursors";
 
 // The theme's name as the desktop set it; none is libwayland-cursor's
 // default theme, with its own few images where that has none.
@@ -43,69 +42,6 @@ const char* ThemeName() {
     const char* named = std::getenv("XCURSOR_THEME");
     return named != nullptr && *named != '\0' ? named : nullptr;
 }
-
-// An environment variable set while this lives, and then as it was.
-class VariableWhile {
-  public:
-    VariableWhile(const char* name, const std::string& value) : name_(name) {
-        if (const char* was = std::getenv(name)) {
-            was_ = was;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    VariableWhile(const VariableWhile&) = delete;
-    VariableWhile& operator=(const VariableWhile&) = delete;
-    ~VariableWhile() {
-        if (was_) {
-            setenv(name_, was_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> was_;
-};
-
-// A folder of its own in the user's runtime folder (memory, private), or
-// the system's temporary one; removed with what it holds.
-class LinkFolder {
-  public:
-    LinkFolder() {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        std::string name = std::string(runtime != nullptr && *runtime == '/' ? runtime : "/tmp") +
-                           "/gravity-cursors-XXXXXX";
-        if (mkdtemp(name.data()) != nullptr) {
-            path_ = name;
-        }
-    }
-    LinkFolder(const LinkFolder&) = delete;
-    LinkFolder& operator=(const LinkFolder&) = delete;
-    ~LinkFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            fs::remove_all(path_, ignored);
-        }
-    }
-
-    // The links, in a theme's cursors folder; false when they cannot be made.
-    bool Link(const std::vector<std::pair<std::string, std::string>>& files) const {
-        std::error_code error;
-        const fs::path cursors = path_ / kLinkedTheme / "cursors";
-        if (path_.empty() || !fs::create_directories(cursors, error)) {
-            return false;
-        }
-        return std::all_of(files.begin(), files.end(), [&](const auto& file) {
-            fs::create_symlink(file.second, cursors / file.first, error);
-            return !error;
-        });
-    }
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 }  // namespace
 
@@ -147,30 +83,47 @@ void CursorTheme::Load(int scale) {
         return;
     }
     const int size = CursorSize() * scale;
-    const LinkFolder folder;
-    if (folder.Link(*files_)) {
-        // Only libwayland-cursor reads the variable, and only in this call:
-        // the program has no other thread.
-        const VariableWhile path("XCURSOR_PATH", folder.Path().string());
-        theme_.reset(wl_cursor_theme_load(kLinkedTheme, size, connection_.Shm()));
-    } else {
-        // Where no folder can be made, the whole theme: slower, and as
-        // safe, its chain having been walked.
-        theme_.reset(wl_cursor_theme_load(ThemeName(), size, connection_.Shm()));
+    if (files_->empty()) {
+        // No theme on the path has any of the cursors, as where none is
+        // installed: libwayland-cursor's own images, an arrow and resize
+        // arrows, rather than whatever the compositor last showed (a
+        // pointer's image is undefined on entering until the client sets
+        // one). The library walks the same chain, known by now to end, and
+        // where no theme is installed finds nothing there to read.
+        builtIn_.reset(wl_cursor_theme_load(ThemeName(), size, connection_.Shm()));
+        return;
     }
+    std::vector<std::pair<std::string, CursorImage>> images;
+    for (const auto& [name, file] : *files_) {
+        const std::optional<std::vector<std::uint8_t>> bytes = ReadCursorFile(file);
+        std::optional<CursorImage> image =
+            bytes ? ReadCursorImage(*bytes, static_cast<std::uint32_t>(size)) : std::nullopt;
+        if (image) {
+            images.emplace_back(name, std::move(*image));
+        }
+    }
+    buffers_.emplace(connection_, images);
 }
 
-wl_cursor_image* CursorTheme::Image(const char* name, int scale) {
+std::optional<CursorPicture> CursorTheme::Image(const char* name, int scale) {
     if (scale != scale_) {
-        theme_.reset();
+        buffers_.reset();
+        builtIn_.reset();
         scale_ = scale;
         Load(scale);
     }
-    if (!theme_) {
-        return nullptr;
+    if (buffers_) {
+        return buffers_->Find(name);
     }
-    wl_cursor* cursor = wl_cursor_theme_get_cursor(theme_.get(), name);
-    return cursor != nullptr && cursor->image_count > 0 ? cursor->images[0] : nullptr;
+    wl_cursor* cursor = builtIn_ ? wl_cursor_theme_get_cursor(builtIn_.get(), name) : nullptr;
+    if (cursor == nullptr || cursor->image_count == 0) {
+        return std::nullopt;
+    }
+    wl_cursor_image* image = cursor->images[0];
+    return CursorPicture{wl_cursor_image_get_buffer(image),
+                         {static_cast<int>(image->width), static_cast<int>(image->height)},
+                         static_cast<int>(image->hotspot_x),
+                         static_cast<int>(image->hotspot_y)};
 }
 
 // Themes draw an image at its nominal size (Adwaita's come in 24, 32, 48,
@@ -205,8 +158,8 @@ void PointerCursor::Show(CursorTheme& theme, wl_pointer* pointer, std::uint32_t 
     if (serial == serial_ && name == name_ && scale == scale_) {
         return;
     }
-    wl_cursor_image* image = theme.Image(name, scale);
-    if (image == nullptr) {
+    const std::optional<CursorPicture> image = theme.Image(name, scale);
+    if (!image) {
         return;  // the pointer keeps whatever the compositor shows
     }
     serial_ = serial;
@@ -216,11 +169,9 @@ void PointerCursor::Show(CursorTheme& theme, wl_pointer* pointer, std::uint32_t 
     if (!surface_) {
         surface_.reset(wl_compositor_create_surface(connection.Compositor()));
     }
-    const auto width = static_cast<int>(image->width);
-    const auto height = static_cast<int>(image->height);
-    const CursorPlacement placement = PlaceCursor(
-        {width, height}, static_cast<int>(image->hotspot_x), static_cast<int>(image->hotspot_y),
-        CursorSize(), scale, connection.Viewporter() != nullptr);
+    const CursorPlacement placement =
+        PlaceCursor(image->Pixels, image->HotspotX, image->HotspotY, CursorSize(), scale,
+                    connection.Viewporter() != nullptr);
     if (placement.Viewport && !viewport_) {
         viewport_.reset(wp_viewporter_get_viewport(connection.Viewporter(), surface_.get()));
     }
@@ -231,8 +182,8 @@ void PointerCursor::Show(CursorTheme& theme, wl_pointer* pointer, std::uint32_t 
                                     placement.Viewport ? placement.Viewport->H : -1);
     }
     wl_surface_set_buffer_scale(surface_.get(), placement.BufferScale);
-    wl_surface_attach(surface_.get(), wl_cursor_image_get_buffer(image), 0, 0);
-    wl_surface_damage_buffer(surface_.get(), 0, 0, width, height);
+    wl_surface_attach(surface_.get(), image->Buffer, 0, 0);
+    wl_surface_damage_buffer(surface_.get(), 0, 0, image->Pixels.W, image->Pixels.H);
     wl_surface_commit(surface_.get());
     wl_pointer_set_cursor(pointer, serial, surface_.get(), placement.HotspotX, placement.HotspotY);
 }

@@ -1,7 +1,7 @@
 // The pointer's images over the window: the desktop's cursor theme
 // (XCURSOR_THEME and XCURSOR_SIZE, as desktops set them for their clients;
-// libwayland-cursor's own images where no theme has one) at the window's
-// scale, each pointer showing its image on a surface of its own.
+// libwayland-cursor's own images where no theme has any of them) at the
+// window's scale, each pointer showing its image on a surface of its own.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <wayland-cursor.h>
 
 #include "platform/geometry.h"
+#include "platform/wayland/buffers/cursor_buffers.h"
 #include "platform/wayland/protocol/proxy.h"
 
 namespace platform::wayland {
@@ -36,10 +37,10 @@ class CursorTheme {
         : connection_(connection), program_(std::move(program)), names_(std::move(names)) {}
 
     // The first image of the named cursor for a whole scale (the cursor
-    // size times it); null when there is none, or no theme: the pointer
+    // size times it); nothing when there is none, or no theme: the pointer
     // then keeps what the compositor shows. The theme is loaded when first
     // asked, as a pointer enters, and again at a new scale (see Load).
-    wl_cursor_image* Image(const char* name, int scale);
+    std::optional<CursorPicture> Image(const char* name, int scale);
     const Connection& Compositor() const { return connection_; }
 
   private:
@@ -53,8 +54,11 @@ class CursorTheme {
     std::vector<std::string> names_;
     std::optional<std::vector<std::pair<std::string, std::string>>> files_;  // name, file
     bool refused_ = false;  // a loop or a chain too deep: no theme, ever
-    std::unique_ptr<wl_cursor_theme, CursorThemeDeleter> theme_;
-    int scale_ = 0;  // the theme's, once loaded
+    int scale_ = 0;         // the images', once loaded
+    // The images read from the files, or, where the chain has none of the
+    // files, libwayland-cursor's own.
+    std::optional<CursorBuffers> buffers_;
+    std::unique_ptr<wl_cursor_theme, CursorThemeDeleter> builtIn_;
 };
 
 // How a cursor image of some pixels is shown at the cursor size: at a

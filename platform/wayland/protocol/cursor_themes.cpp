@@ -2,10 +2,16 @@
 #include "platform/wayland/protocol/cursor_themes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
+
+#include "platform/file_descriptor.h"
 
 namespace platform::wayland {
 namespace {
@@ -181,6 +187,29 @@ std::optional<fs::path> FindCursor(const ThemeChain& chain, const std::vector<fs
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadCursorFile(const fs::path& file) {
+    const FileDescriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (!fd.Valid() || fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) > kMaxCursorFileBytes) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(fd.Get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;  // cut short as it was read: what there was, for the reader to check
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 }  // namespace platform::wayland

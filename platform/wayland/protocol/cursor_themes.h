@@ -6,6 +6,7 @@
 // and a loop or a chain too deep is told instead of loaded.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -49,5 +50,13 @@ ThemeChain WalkThemeChain(std::string_view theme, const std::vector<std::filesys
 std::optional<std::filesystem::path> FindCursor(const ThemeChain& chain,
                                                 const std::vector<std::filesystem::path>& path,
                                                 std::string_view cursor);
+
+// Larger than any cursor file of a theme (Adwaita's largest, an animation,
+// is 4 MB): a larger one is not read.
+inline constexpr std::uint64_t kMaxCursorFileBytes = 16U << 20U;
+
+// The bytes of a cursor file; nothing when it cannot be read, is no regular
+// file (a pipe would block the window), or is larger than the bound.
+std::optional<std::vector<std::uint8_t>> ReadCursorFile(const std::filesystem::path& file);
 
 }  // namespace platform::wayland

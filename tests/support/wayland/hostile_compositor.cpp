@@ -96,11 +96,9 @@ struct SurfaceState {
     wl_resource* XdgSurface = nullptr;
     wl_resource* Toplevel = nullptr;
     bool Configured = false;
-    bool Shown = false;             // committed with a buffer
-    bool Sub = false;               // a sub-surface's
-    bool Below = false;             // placed below its parent: the resize band
-    bool Pixel = false;             // its buffer one pixel, shown at a viewport's size
-    wl_resource* Parent = nullptr;  // a sub-surface's
+    bool Shown = false;  // committed with a buffer
+    bool Sub = false;    // a sub-surface's
+    bool Below = false;  // placed below its parent: the resize band
 };
 
 // Every object's user data: what the requests on it need to know.
@@ -214,7 +212,6 @@ void Commit(wl_resource* resource) {
         std::cout << "commit " << buffer.Width << "x" << buffer.Height << " ink " << Ink(buffer)
                   << std::endl;
         surface.Shown = true;
-        surface.Pixel = buffer.Width == 1 && buffer.Height == 1;
         wl_buffer_send_release(surface.Attached);
         surface.Attached = nullptr;
     }
@@ -248,9 +245,7 @@ void MadeObject(wl_resource* target, wl_resource* made, const wl_argument* args)
         StateOf(surface).Surface->XdgSurface = made;
     } else if (Is(made, wl_subsurface_interface)) {
         StateOf(made).SurfaceOf = ResourceOf(args[1].o);
-        SurfaceState& sub = *StateOf(ResourceOf(args[1].o)).Surface;
-        sub.Sub = true;
-        sub.Parent = ResourceOf(args[2].o);
+        StateOf(ResourceOf(args[1].o)).Surface->Sub = true;
     } else if (Is(made, wl_pointer_interface) || Is(made, wl_touch_interface)) {
         const int seat = StateOf(target).Seat;
         StateOf(made).Seat = seat;
@@ -266,44 +261,19 @@ void MadeObject(wl_resource* target, wl_resource* made, const wl_argument* args)
 
 // ---- Touching ------------------------------------------------------------
 
-// A sub-surface of the parent above it (not the band), if it has one.
-wl_resource* SubAbove(const wl_resource* parent) {
+// The window's surface of the script's name: the toplevel's, or the
+// sub-surface of the bar or of the band (placed below the content).
+wl_resource* SurfaceNamed(std::string_view name) {
     for (wl_resource* resource : surfaces) {
         const SurfaceState& surface = *StateOf(resource).Surface;
-        if (surface.Sub && !surface.Below && surface.Parent == parent) {
+        const bool named = name == "content"  ? surface.Toplevel != nullptr
+                           : name == "border" ? surface.Sub && surface.Below
+                                              : name == "bar" && surface.Sub && !surface.Below;
+        if (named) {
             return resource;
         }
     }
     return nullptr;
-}
-
-// The window's surface of the script's name: the content (the toplevel's
-// surface, or the sub-surface of it that the window draws in, where the
-// toplevel's is a root of one pixel that holds the rest), or the
-// sub-surface of the bar or of the band (placed below the content), both
-// the content's.
-wl_resource* SurfaceNamed(std::string_view name) {
-    const auto toplevel = std::ranges::find_if(surfaces, [](wl_resource* resource) {
-        return StateOf(resource).Surface->Toplevel != nullptr;
-    });
-    if (toplevel == surfaces.end()) {
-        return nullptr;
-    }
-    wl_resource* content = *toplevel;
-    if (StateOf(content).Surface->Pixel) {
-        content = SubAbove(content);
-    }
-    if (content == nullptr || name == "content") {
-        return content;
-    }
-    if (name == "bar") {
-        return SubAbove(content);
-    }
-    const auto border = std::ranges::find_if(surfaces, [&](wl_resource* resource) {
-        const SurfaceState& surface = *StateOf(resource).Surface;
-        return name == "border" && surface.Sub && surface.Below && surface.Parent == content;
-    });
-    return border == surfaces.end() ? nullptr : *border;
 }
 
 // The window shows its bar, and every seat's client holds the devices the
