@@ -44,6 +44,8 @@ class CaptionPacer {
 
     // From the next hand-over on.
     void SetPeriod(Duration period);
+    // As kept, within kLongestPeriod.
+    Duration Period() const { return period_; }
 
     // Keeps text, as cut, as the newest caption, to be handed over by a
     // later Take; true when it differs from the newest before (always the

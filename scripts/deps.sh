@@ -5,8 +5,10 @@
 #   check    build it with its tests, run those that need no display
 #            (ctest -L unit) and make the package, as in a distribution's
 #            build chroot (the README's "A packager's build")
-#   test     everything scripts/test.sh builds and runs: the display servers,
-#            the tools of the checks, the benchmarks' library
+#   test     everything scripts/test.sh builds and runs: the display servers
+#            (Xorg with its dummy driver for real refresh rates, and xrandr to
+#            switch them), the tools of the checks, the benchmarks' library
+#            and valgrind for their instruction counts
 #   package  build the Debian package
 set -euo pipefail
 
@@ -27,7 +29,8 @@ check=(libgtest-dev libgmock-dev libxcb-xtest0-dev libxcb-image0-dev libxau-dev 
 test=("${check[@]}" libbenchmark-dev xvfb openbox locales binutils git
       clang clang-tidy clang-format desktop-file-utils appstream man-db lintian
       g++-aarch64-linux-gnu libxml2-utils weston imagemagick sway grim strace kwin-wayland
-      dbus-daemon "${run[@]}")
+      dbus-daemon xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils valgrind
+      "${run[@]}")
 
 case "${1:-}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;
@@ -46,6 +49,21 @@ done
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt and dpkg write hundreds of lines (dpkg's progress is not quieted by
+# -qq): they go to a log, kept and named when a step fails, and the terminal
+# gets one line a step.
+log=$(mktemp "${TMPDIR:-/tmp}/gravity-deps.XXXXXX.log")
+step() {
+  local what=$1
+  shift
+  echo "deps.sh: $what"
+  if ! "$@" >>"$log" 2>&1; then
+    echo "deps.sh: failed while $what; what apt and dpkg said is in $log" >&2
+    exit 1
+  fi
+}
+step "updating the list of Debian packages" "${sudo[@]}" apt-get update
+# Through env, as sudo resets the environment and would drop the variable.
+step "installing ${#missing[@]} Debian packages and what they need: ${missing[*]}" \
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+rm -f "$log"

@@ -1,6 +1,6 @@
 // The desktops started for the caption's cost, the program's blocks taking
-// turns between handing every caption change over and keeping the pace, and
-// the table of what each cost.
+// turns between handing every caption change over, keeping the pace and
+// sending no title, and the table of what each cost.
 #include "bench/display/caption_pace.h"
 
 #include <algorithm>
@@ -124,30 +124,71 @@ class LeapingClock final : public platform::Clock {
     bool leaping_ = false;
 };
 
+// Form1's window as Form1 sees it, but for its captions while they are held:
+// the benchmark's way to a window that sends no title after the first, which
+// the program never is.
+class HeldCaption final : public platform::Window {
+  public:
+    explicit HeldCaption(platform::Window& window) : window_(window) {}
+
+    bool Held = false;
+
+    int Pixels(int twips) const override { return window_.Pixels(twips); }
+    void SetCaption(std::string_view text) override {
+        if (!Held) {
+            window_.SetCaption(text);
+        }
+    }
+    int ClientWidth() const override { return window_.ClientWidth(); }
+    int ClientHeight() const override { return window_.ClientHeight(); }
+    std::unique_ptr<platform::Surface> CreateSurface(
+        const platform::SurfaceDesign& design) override {
+        return window_.CreateSurface(design);
+    }
+    std::unique_ptr<platform::Surface> CopySurface(const platform::Surface& original) override {
+        return window_.CopySurface(original);
+    }
+    std::unique_ptr<platform::Timer> CreateTimer(std::chrono::milliseconds interval) override {
+        return window_.CreateTimer(interval);
+    }
+    void Run(platform::EventHandler& handler) override { window_.Run(handler); }
+    void Close() override { window_.Close(); }
+
+  private:
+    platform::Window& window_;
+};
+
 // The program's blocks in turn: every caption change handed over at once,
-// then at the window's own pace, and so on.
+// then at the window's own pace, then no title, and so on.
 class TakingTurns final : public Spans {
   public:
-    TakingTurns(LeapingClock& windowClock, Spans& everyChange, Spans& paced)
-        : windowClock_(windowClock), everyChange_(everyChange), paced_(paced) {}
+    enum class Kind { EveryChange, Paced, NoTitle };
+
+    TakingTurns(LeapingClock& windowClock, HeldCaption& held, Spans& everyChange, Spans& paced,
+                Spans& noTitle)
+        : windowClock_(windowClock), held_(held), meters_{&everyChange, &paced, &noTitle} {}
 
     void Begin() override {
-        windowClock_.Leap(handEveryChange_);
-        Current().Begin();
+        Keep();
+        meters_[Index()]->Begin();
     }
     void End(int frames) override {
-        Current().End(frames);
-        handEveryChange_ = !handEveryChange_;
-        windowClock_.Leap(handEveryChange_);
+        meters_[Index()]->End(frames);
+        kind_ = static_cast<Kind>((Index() + 1) % meters_.size());
+        Keep();
     }
 
   private:
-    Spans& Current() { return handEveryChange_ ? everyChange_ : paced_; }
+    std::size_t Index() const { return static_cast<std::size_t>(kind_); }
+    void Keep() {
+        windowClock_.Leap(kind_ == Kind::EveryChange);
+        held_.Held = kind_ == Kind::NoTitle;
+    }
 
     LeapingClock& windowClock_;
-    Spans& everyChange_;
-    Spans& paced_;
-    bool handEveryChange_ = true;
+    HeldCaption& held_;
+    std::array<Spans*, 3> meters_;
+    Kind kind_ = Kind::EveryChange;
 };
 
 // The program's _NET_WM_NAME changes, as the server reports them to a
@@ -196,11 +237,13 @@ CaptionPaceCase MeasureDesktop(std::string name, const Plan& plan, const CpuTime
     LeapingClock windowClock;
     const platform::NumberFormat format;
     const auto window = platform::OpenWindow(display::kForm1Design, windowClock);
-    display::Form1 form(*window, clock, format);
+    HeldCaption held(*window);
+    display::Form1 form(held, clock, format);
     DesktopMeter everyChange(server, manager, asked);
     DesktopMeter paced(server, manager, asked);
+    DesktopMeter noTitle(server, manager, asked);
     DesktopMeter minimalMeter(server, manager, asked);
-    TakingTurns turns(windowClock, everyChange, paced);
+    TakingTurns turns(windowClock, held, everyChange, paced, noTitle);
     std::unique_ptr<Minimal> minimal;
     CaptionPaceCase result;
     result.Name = std::move(name);
@@ -215,6 +258,7 @@ CaptionPaceCase MeasureDesktop(std::string name, const Plan& plan, const CpuTime
     backend.SizeDone = [&](std::size_t) {
         result.EveryChange.push_back(everyChange.Take());
         result.Paced.push_back(paced.Take());
+        result.NoTitle.push_back(noTitle.Take());
         result.Minimal.push_back(minimalMeter.Take());
     };
     FormRunner runner(*window, form, plan, backend, turns);
@@ -240,30 +284,72 @@ void PrintRow(const char* how, const std::vector<DesktopCost>& rounds) {
     std::printf("\n");
 }
 
-// The paced blocks' figure over the blocks with every change, round by round.
+// A figure of one kind of block over another's, round by round.
 template <class Field>
-Spread Ratio(const CaptionPaceCase& c, Field field) {
+Spread Ratio(const std::vector<DesktopCost>& over, const std::vector<DesktopCost>& under,
+             Field field) {
     std::vector<double> values;
-    for (std::size_t r = 0; r < c.Paced.size() && r < c.EveryChange.size(); ++r) {
-        values.push_back(field(c.Paced[r]) / field(c.EveryChange[r]));
+    for (std::size_t r = 0; r < over.size() && r < under.size(); ++r) {
+        values.push_back(field(over[r]) / field(under[r]));
     }
     return Of(std::move(values));
 }
 
+// What one caption handed over costs, in microseconds, round by round: the
+// CPU time a frame of the blocks with captions takes beyond that of the
+// blocks without, over the captions a frame hands over.
+template <class Field>
+Spread PerCaption(const std::vector<DesktopCost>& with, const std::vector<DesktopCost>& without,
+                  Field field) {
+    std::vector<double> values;
+    for (std::size_t r = 0; r < with.size() && r < without.size(); ++r) {
+        const auto perFrame = [](const DesktopCost& c) {
+            return c.CaptionsPerSecond / c.FramesPerSecond;
+        };
+        const double captions = perFrame(with[r]) - perFrame(without[r]);
+        if (captions > 0) {
+            values.push_back((field(with[r]) - field(without[r])) / captions);
+        }
+    }
+    return Of(std::move(values));
+}
+
+double Desktop(const DesktopCost& c) { return c.Desktop(); }
+double Program(const DesktopCost& c) { return c.ProgramMicroseconds; }
+double Server(const DesktopCost& c) { return c.ServerMicroseconds; }
+// The server and the window manager that draws for it: the desktop less the
+// program.
+double Others(const DesktopCost& c) { return c.ServerMicroseconds + c.ManagerMicroseconds; }
+
+void PrintRatios(const char* how, const std::vector<DesktopCost>& over,
+                 const std::vector<DesktopCost>& under) {
+    std::printf("  %-14s", how);
+    PrintSpread(Ratio(over, under, Program), 2);
+    PrintSpread(Ratio(over, under, Server), 2);
+    std::printf(" %21s", "");
+    PrintSpread(Ratio(over, under, Desktop), 2);
+    std::printf("\n");
+}
+
 }  // namespace
 
-CaptionPaceCase MeasureCaptionPaceOnX(const Plan& plan) {
+CaptionPaceCase MeasureCaptionPaceOnX(const Plan& plan,
+                                      const std::vector<std::string>& windowManager) {
     const Size screen = plan.Sizes.front();
-    const testsupport::XServer server(
-        {.Width = screen.Width, .Height = screen.Height, .WindowManager = true});
+    testsupport::XServer::Options options{
+        .Width = screen.Width, .Height = screen.Height, .WindowManager = true};
+    if (!windowManager.empty()) {
+        options.WindowManagerCommand = windowManager;
+    }
+    const testsupport::XServer server(options);
     setenv("DISPLAY", server.Display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     const CpuTime serverCpu = CpuTime::Process(server.Pid());
     const CpuTime managerCpu = CpuTime::Process(server.WindowManagerPid());
     CaptionWatch watch(server.Display());
     return MeasureDesktop<MinimalXFrame>(
-        "Xvfb + openbox", plan, serverCpu, &managerCpu, std::ref(watch),
-        [&] { return std::make_unique<MinimalXFrame>(server.Display()); }, 0);
+        "Xvfb + " + options.WindowManagerCommand.front(), plan, serverCpu, &managerCpu,
+        std::ref(watch), [&] { return std::make_unique<MinimalXFrame>(server.Display()); }, 0);
 }
 
 CaptionPaceCase MeasureCaptionPaceOnSway(const Plan& plan) {
@@ -291,9 +377,11 @@ CaptionPaceCase MeasureCaptionPaceOnSway(const Plan& plan) {
 void PrintCaptionPace(const Plan& plan, const std::vector<CaptionPaceCase>& cases) {
     std::printf(
         "\nThe caption's cost to the desktop, maximised at %s, per frame, medians [min-max] over "
-        "%d rounds: every caption change handed over at once (as a window that keeps no pace) "
-        "and at the screen's pace, in blocks of %d frames that take turns, and the minimal "
-        "frame on the same server; CPU in microseconds.\n",
+        "%d rounds: every caption change handed over at once (as a window that keeps no pace), "
+        "at the screen's pace (the program's), and no title after the first (the benchmark's "
+        "reference), in blocks of %d frames that take turns, and the minimal frame on the same "
+        "server; CPU in microseconds. Per caption: the CPU a frame takes beyond a frame "
+        "without titles, over the captions a frame hands over.\n",
         SizeName(plan.Sizes.front()).c_str(), plan.Rounds, plan.BlockFrames);
     for (const CaptionPaceCase& c : cases) {
         std::printf("%-16s %21s %21s %21s %21s %21s %21s %21s\n", c.Name.c_str(), "program",
@@ -301,13 +389,17 @@ void PrintCaptionPace(const Plan& plan, const std::vector<CaptionPaceCase>& case
                     "frames/s");
         PrintRow("every change", c.EveryChange);
         PrintRow("paced", c.Paced);
+        PrintRow("no title", c.NoTitle);
         PrintRow("minimal frame", c.Minimal);
-        std::printf("  %-14s", "paced/every");
-        PrintSpread(Ratio(c, [](const DesktopCost& d) { return d.ProgramMicroseconds; }), 2);
-        PrintSpread(Ratio(c, [](const DesktopCost& d) { return d.ServerMicroseconds; }), 2);
-        std::printf(" %21s", "");
-        PrintSpread(Ratio(c, [](const DesktopCost& d) { return d.Desktop(); }), 2);
-        std::printf("\n");
+        PrintRatios("paced/every", c.Paced, c.EveryChange);
+        PrintRatios("no title/paced", c.NoTitle, c.Paced);
+        std::printf(
+            "  per caption, us: program %s, server and window manager %s (from every "
+            "change); program %s, server and window manager %s (from paced)\n",
+            Format(PerCaption(c.EveryChange, c.NoTitle, Program), 1, 0).c_str(),
+            Format(PerCaption(c.EveryChange, c.NoTitle, Others), 1, 0).c_str(),
+            Format(PerCaption(c.Paced, c.NoTitle, Program), 1, 0).c_str(),
+            Format(PerCaption(c.Paced, c.NoTitle, Others), 1, 0).c_str());
     }
 }
 

@@ -17,8 +17,9 @@
 // allocations split into the program's own, libwayland's and the rest.
 //
 // Then what the desktop pays for the caption, where others draw the title
-// bar: on an Xvfb with openbox and on a headless sway, every caption change
-// handed over beside the program's pace (see caption_pace.h).
+// bar: on an Xvfb with openbox (or the window manager --x-window-manager
+// names) and on a headless sway, every caption change handed over beside
+// the program's pace and beside no title at all (see caption_pace.h).
 //
 // Then the resident memory of the program binary itself, run at each size
 // on a server of its own of each kind; instructions in user space from two
@@ -27,8 +28,10 @@
 //
 // Options: --rounds=N (7 by default), --memory-seconds=N (how long the
 // program runs before its memory is read, 60 by default), --no-weston,
-// --no-caption-pace, --no-memory, --no-instructions, and --each-round, which adds a line for
-// every round, to put several runs together.
+// --no-caption-pace, --x-window-manager="COMMAND ARGUMENTS" (the caption's
+// window manager on X, openbox by default), --no-memory, --no-instructions,
+// and --each-round, which adds a line for every round, to put several runs
+// together.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -62,11 +65,25 @@ struct Options {
     std::chrono::seconds MemorySeconds = kDefaultMemorySeconds;
     bool Weston = true;
     bool CaptionPace = true;
+    std::vector<std::string> XWindowManager;  // openbox when empty
     bool Memory = true;
     bool Instructions = true;
     bool EachRound = false;
     std::optional<std::string> InstructionsOf;  // the role of a run under callgrind
 };
+
+// A command's words, split at spaces.
+std::vector<std::string> Words(std::string_view command) {
+    std::vector<std::string> words;
+    while (!command.empty()) {
+        const std::size_t end = std::min(command.find(' '), command.size());
+        if (end > 0) {
+            words.emplace_back(command.substr(0, end));
+        }
+        command.remove_prefix(std::min(end + 1, command.size()));
+    }
+    return words;
+}
 
 std::optional<Options> Parse(const std::vector<std::string_view>& arguments) {
     Options options;
@@ -90,6 +107,8 @@ std::optional<Options> Parse(const std::vector<std::string_view>& arguments) {
             options.Weston = false;
         } else if (argument == "--no-caption-pace") {
             options.CaptionPace = false;
+        } else if (argument.starts_with("--x-window-manager=")) {
+            options.XWindowManager = Words(argument.substr(argument.find('=') + 1));
         } else if (argument == "--no-memory") {
             options.Memory = false;
         } else if (argument == "--no-instructions") {
@@ -252,8 +271,8 @@ int Run(const Options& options) {
     static_cast<void>(std::fflush(stdout));
     if (options.CaptionPace) {
         const Plan pace = CaptionPacePlan(plan.Rounds);
-        const std::vector<CaptionPaceCase> cases{MeasureCaptionPaceOnX(pace),
-                                                 MeasureCaptionPaceOnSway(pace)};
+        const std::vector<CaptionPaceCase> cases{
+            MeasureCaptionPaceOnX(pace, options.XWindowManager), MeasureCaptionPaceOnSway(pace)};
         UseX(server.Display());
         PrintCaptionPace(pace, cases);
         static_cast<void>(std::fflush(stdout));
@@ -290,10 +309,11 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
     const auto options = bench::Parse({argv + 1, argv + argc});
     if (!options) {
-        static_cast<void>(std::fprintf(stderr,
-                                       "usage: frame_cycle_bench [--rounds=N] "
-                                       "[--memory-seconds=N] [--no-weston] [--no-caption-pace] "
-                                       "[--no-memory] [--no-instructions] [--each-round]\n"));
+        static_cast<void>(std::fprintf(
+            stderr,
+            "usage: frame_cycle_bench [--rounds=N] "
+            "[--memory-seconds=N] [--no-weston] [--no-caption-pace] "
+            "[--x-window-manager=COMMAND] [--no-memory] [--no-instructions] [--each-round]\n"));
         return 2;
     }
     return bench::Run(*options);

@@ -30,8 +30,9 @@ inline Plan DefaultPlan() {
     return {{{960, 540}, {1920, 1080}, {3840, 2160}}, kDefaultRounds, 30, 25, 4};
 }
 // The caption's cost to a desktop: the screen of 1920 x 1080 that users have
-// most, and blocks of half a second, in pairs (every change, then paced).
-inline Plan CaptionPacePlan(int rounds) { return {{{1920, 1080}}, rounds, 30, 50, 4}; }
+// most, and blocks of half a second, in threes (every change, paced, no
+// title), twice a round.
+inline Plan CaptionPacePlan(int rounds) { return {{{1920, 1080}}, rounds, 30, 50, 6}; }
 // Under callgrind a frame takes some milliseconds, and the count is exact:
 // a short run at one size is enough.
 inline Plan InstructionsPlan() { return {{{1920, 1080}}, 1, 20, 25, 4}; }

@@ -11,9 +11,9 @@ namespace {
 // 1.2 brought CRTCs and their modes.
 constexpr std::uint32_t kMajor = 1, kMinor = 2;
 
-// A mode's refresh period: the pixels of a whole frame, blanking included,
-// at its dot clock; none for a mode that gives no clock.
-std::chrono::nanoseconds RefreshPeriod(const xcb_randr_mode_info_t& mode) {
+// A mode's refresh rate: its dot clock over the pixels of a whole frame,
+// blanking included; zero for a mode that gives no timings.
+double RefreshRate(const xcb_randr_mode_info_t& mode) {
     double lines = mode.vtotal;
     if ((mode.mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) != 0) {
         lines *= 2;
@@ -21,14 +21,33 @@ std::chrono::nanoseconds RefreshPeriod(const xcb_randr_mode_info_t& mode) {
     if ((mode.mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE) != 0) {
         lines /= 2;
     }
-    if (mode.dot_clock == 0 || mode.htotal == 0 || lines == 0) {
-        return std::chrono::nanoseconds::zero();
+    if (mode.htotal == 0 || lines == 0) {
+        return 0;
     }
-    const double seconds = mode.htotal * lines / mode.dot_clock;
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
+    return mode.dot_clock / (mode.htotal * lines);
 }
 
 }  // namespace
+
+std::chrono::nanoseconds RefreshPeriodOf(double hertz) {
+    // Written so that NaN fails it too.
+    if (!(hertz >= kSlowestRefreshHz && hertz <= kFastestRefreshHz)) {
+        return kDefaultRefresh;
+    }
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / hertz));
+}
+
+std::chrono::nanoseconds PeriodAt(const std::vector<Crtc>& crtcs, int x, int y) {
+    if (crtcs.empty()) {
+        return kDefaultRefresh;
+    }
+    for (const Crtc& crtc : crtcs) {
+        if (crtc.Bounds.Contains({x, y, 1, 1})) {
+            return crtc.Period;
+        }
+    }
+    return crtcs.front().Period;
+}
 
 Monitors::Monitors(const Connection& connection) : connection_(connection) {
     xcb_connection_t* c = connection_.Get();
@@ -58,18 +77,6 @@ bool Monitors::Changed(const xcb_generic_event_t& event) {
     return true;
 }
 
-std::chrono::nanoseconds Monitors::PeriodAt(int x, int y) const {
-    const Crtc* under = crtcs_.empty() ? nullptr : &crtcs_.front();
-    for (const Crtc& crtc : crtcs_) {
-        if (crtc.Bounds.Contains({x, y, 1, 1})) {
-            under = &crtc;
-            break;
-        }
-    }
-    return under != nullptr && under->Period > std::chrono::nanoseconds::zero() ? under->Period
-                                                                                : kDefaultRefresh;
-}
-
 // The CRTCs that show something, each asked for at once and answered in turn.
 void Monitors::Load() {
     crtcs_.clear();
@@ -96,12 +103,13 @@ void Monitors::Load() {
         if (!info || info->mode == XCB_NONE) {
             continue;
         }
-        std::chrono::nanoseconds period{};
+        double hertz = 0;
         for (int m = 0; m < modeCount; ++m) {
             if (modes[m].id == info->mode) {
-                period = RefreshPeriod(modes[m]);
+                hertz = RefreshRate(modes[m]);
             }
         }
+        const std::chrono::nanoseconds period = RefreshPeriodOf(hertz);
         crtcs_.push_back({{info->x, info->y, info->width, info->height}, period});
     }
 }

@@ -102,6 +102,103 @@ TEST(ProgramCaptionTest, ReachesTheServerAtMostOnceARefresh) {
     EXPECT_EQ(program.Process().Output(), "");
 }
 
+// The server's times, in ms, of the window's _NET_WM_NAME changes, as a
+// connection of the test's own is told of them.
+class CaptionTimes {
+  public:
+    CaptionTimes(const std::string& display, xcb_window_t window)
+        : watch_(display), name_(watch_.Atom("_NET_WM_NAME")) {
+        const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_change_window_attributes(watch_.Connection(), window, XCB_CW_EVENT_MASK, mask);
+        watch_.Sync();
+    }
+
+    // Those told of since the last call.
+    std::vector<std::uint32_t> New() {
+        watch_.Sync();
+        std::vector<std::uint32_t> times;
+        while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
+            xcb_poll_for_event(watch_.Connection()), &std::free}) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify->atom == name_) {
+                times.push_back(notify->time);
+            }
+        }
+        return times;
+    }
+
+  private:
+    const testsupport::XClient watch_;
+    xcb_atom_t name_;
+};
+
+// On Xorg with the dummy driver, whose RandR gives the modes' real rates: at
+// 144 Hz two captions can reach the server a frame (10 ms) apart, which a
+// 60 Hz refresh does not let them (but for the server's own lags on a busy
+// machine); switched to 60 Hz while the program runs, they come at most 60
+// a second, and at 144 Hz closer again. A mode of 0.1 Hz, which no screen
+// has, leaves them at 60 Hz's pace, tens a second. (75 Hz, a refresh longer
+// than a frame, paces them as 60 Hz does, every other frame: the window's
+// own period for it is checked in platform_tests.) Counted by the server's
+// times of the changes, from a second after the first change since a
+// switch on, as the changes before may have come before the program took
+// the new mode.
+TEST(ProgramCaptionTest, FollowsTheMonitorsRealRateAcrossASwitchOfMode) {
+    if (const std::string problem = testsupport::XorgProblem(); !problem.empty()) {
+        GTEST_SKIP() << problem;
+    }
+    constexpr std::uint32_t kRefreshAt60Ms = 16;  // 16.7, in the server's whole ms
+    constexpr std::uint32_t kSettleMs = 1000, kCountedMs = 2000;
+    XServer xorg(XServer::Options{.Width = 1024, .Height = 768, .RefreshRates = {144, 60}});
+    ProgramRun program(xorg);
+    ASSERT_TRUE(program.WaitForCaption(FrameRateCaption())) << program.Caption();
+    CaptionTimes captions(xorg.Display(), program.Window());
+    std::vector<std::uint32_t> times;  // since the last switch
+    const auto switchTo = [&](double hertz) {
+        xorg.SwitchRefreshRate(hertz);
+        times.clear();
+    };
+    const auto more = [&] {
+        const std::vector<std::uint32_t> next = captions.New();
+        times.insert(times.end(), next.begin(), next.end());
+    };
+    // Whether two came closer than a 60 Hz refresh.
+    const auto closer = [&] {
+        more();
+        return std::adjacent_find(times.begin(), times.end(), [](std::uint32_t a, std::uint32_t b) {
+                   return b - a < kRefreshAt60Ms;
+               }) != times.end();
+    };
+    // How many came in kCountedMs after kSettleMs, once they have.
+    const auto counted = [&]() -> std::optional<std::ptrdiff_t> {
+        EXPECT_TRUE(testsupport::Eventually(
+            [&] {
+                more();
+                return !times.empty() && times.back() - times.front() > kSettleMs + kCountedMs;
+            },
+            std::chrono::seconds(20)));
+        if (times.empty()) {
+            return std::nullopt;
+        }
+        const auto from = std::lower_bound(times.begin(), times.end(), times.front() + kSettleMs);
+        return std::lower_bound(from, times.end(), times.front() + kSettleMs + kCountedMs) - from;
+    };
+    constexpr double kSeconds = kCountedMs / 1000.0;
+
+    EXPECT_TRUE(testsupport::Eventually(closer, std::chrono::seconds(20))) << "at 144 Hz";
+    switchTo(60);
+    const auto at60 = counted();
+    ASSERT_TRUE(at60);
+    EXPECT_LE(static_cast<double>(*at60) / kSeconds, 62) << "at 60 Hz";
+    switchTo(144);
+    EXPECT_TRUE(testsupport::Eventually(closer, std::chrono::seconds(20))) << "at 144 Hz again";
+    switchTo(0.1);
+    const auto atTenth = counted();
+    ASSERT_TRUE(atTenth);
+    EXPECT_GE(static_cast<double>(*atTenth) / kSeconds, 20) << "at 0.1 Hz";
+    EXPECT_EQ(program.Process().Output(), "");
+}
+
 // The locale settings of a case; nullptr leaves a variable unset.
 struct LocaleCase {
     const char* Name;

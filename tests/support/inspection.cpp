@@ -128,4 +128,8 @@ void RoundTrip(const platform::Window& window) {
     Unknown();
 }
 
+std::chrono::nanoseconds CaptionPeriod(const platform::Window& window) {
+    return Inspection::CaptionPeriod(Layered(window));
+}
+
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 // program and of its interface.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -39,6 +40,10 @@ struct Inspection {
     // repaint painted noted in last.
     static void Run(platform::LayeredWindow& window, platform::EventHandler& handler,
                     RepaintStatistics& last);
+    // Of a LayeredWindow: the period its caption is handed over at, at most.
+    static platform::CaptionPacer::Duration CaptionPeriod(const platform::LayeredWindow& window) {
+        return window.caption_.Period();
+    }
     // Of a LayeredWindow: the composition of its surfaces.
     static const platform::LayerDamage& Layers(const platform::LayeredWindow& window) {
         return window.layers_;
@@ -125,6 +130,10 @@ RepaintStatistics LastRepaint(const platform::Window& window);
 // every frame; on Wayland what is drawn waits for the compositor to ask for
 // the next frame.
 bool Presented(const platform::Window& window);
+// The period the window hands its caption over at, at most (from the
+// screen's refresh rate on X). Throws platform::Error for a window of no
+// known kind.
+std::chrono::nanoseconds CaptionPeriod(const platform::Window& window);
 // A round trip on the window's own connection: the server has acted on every
 // request the window sent before, and the window has every event the server
 // sent before read, to be handled in its next frame.

@@ -3,15 +3,19 @@
 #include <X11/Xauth.h>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <optional>
 #include <poll.h>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,8 +32,8 @@ using platform::x11::Reply;
 
 // Xvfb writes the number of the display it found free to the descriptor
 // given with -displayfd, once it accepts connections. Returns ":N".
-std::string ReadDisplayName(int fd, Process& server) {
-    std::string name = ":";
+std::string ReadDisplayName(int fd, Process& server, const std::string& name) {
+    std::string display = ":";
     const auto end = std::chrono::steady_clock::now() + kServerStartDeadline;
     while (std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
@@ -41,18 +45,18 @@ std::string ReadDisplayName(int fd, Process& server) {
                 // before it can be waited for), so its status is near.
                 server.Wait(kStopGrace);
                 throw std::runtime_error(
-                    server.NotStarted("Xvfb", "closed its -displayfd without a display number"));
+                    server.NotStarted(name, "closed its -displayfd without a display number"));
             }
             if (c == '\n') {
-                return name;
+                return display;
             }
-            name += c;
+            display += c;
         } else if (!server.Running()) {
             break;
         }
     }
     throw std::runtime_error(server.NotStarted(
-        "Xvfb",
+        name,
         "gave no display number within " + std::to_string(kServerStartDeadline.count()) + " s"));
 }
 
@@ -117,9 +121,75 @@ std::string WriteAuthorityFile() {
     return path;
 }
 
+// Xorg's dummy driver: a mode of the screen's size for each rate, named by
+// it. The blanking makes a frame 1,000,000 pixels (whole kHz of dot clock
+// give the rate exactly) where the screen leaves room for it.
+constexpr const char* kDummyDriver = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
+
+std::string ModeName(double hertz) {
+    std::ostringstream name;
+    name << "gravity" << hertz;
+    return name.str();
+}
+
+// A mode's timings after its name, as a Modeline and xrandr --newmode take
+// them.
+std::string ModeTimings(int width, int height, double hertz) {
+    const int htotal = std::max(width + 160, 1250);
+    const int vtotal = std::max(height + 32, 800);
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(3) << htotal * vtotal * hertz / 1e6 << ' ' << width
+        << ' ' << width + 48 << ' ' << width + 80 << ' ' << htotal << ' ' << height << ' '
+        << height + 3 << ' ' << height + 8 << ' ' << vtotal << " -hsync +vsync";
+    return out.str();
+}
+
+std::string XorgConfiguration(const XServer::Options& options) {
+    std::ostringstream out;
+    // No input devices from udev, no switch of virtual terminals.
+    out << "Section \"ServerFlags\"\n"
+           "  Option \"AutoAddDevices\" \"false\"\n"
+           "  Option \"AutoEnableDevices\" \"false\"\n"
+           "  Option \"DontVTSwitch\" \"true\"\n"
+           "EndSection\n";
+    out << "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
+        << "  VideoRam " << std::int64_t{options.Width} * options.Height * 4 / 1024 + 4096
+        << "\nEndSection\n";
+    out << "Section \"Monitor\"\n  Identifier \"monitor\"\n"
+           "  HorizSync 1.0-2000.0\n  VertRefresh 1.0-1000.0\n";
+    for (const double hertz : options.RefreshRates) {
+        out << "  Modeline \"" << ModeName(hertz) << "\" "
+            << ModeTimings(options.Width, options.Height, hertz) << "\n";
+    }
+    out << "EndSection\n";
+    out << "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
+        << "  Monitor \"monitor\"\n  DefaultDepth " << options.Depth << "\n"
+        << "  SubSection \"Display\"\n    Depth " << options.Depth << "\n    Modes";
+    for (const double hertz : options.RefreshRates) {
+        out << " \"" << ModeName(hertz) << '"';
+    }
+    out << "\n    Virtual " << options.Width << ' ' << options.Height
+        << "\n  EndSubSection\nEndSection\n";
+    return out.str();
+}
+
 }  // namespace
 
-XServer::XServer(Options options) {
+std::string XorgProblem() {
+    if (geteuid() != 0) {
+        return "Xorg with the dummy driver needs root";
+    }
+    if (access("/usr/bin/Xorg", X_OK) != 0 || access(kDummyDriver, R_OK) != 0) {
+        return "Xorg or its dummy driver is not installed (xserver-xorg-core, "
+               "xserver-xorg-video-dummy)";
+    }
+    return {};
+}
+
+XServer::XServer(Options options)
+    : windowManagerCommand_(options.WindowManagerCommand),
+      refreshRates_(options.RefreshRates),
+      size_{options.Width, options.Height} {
     // A test that starts an X server runs the program on X, not on the
     // compositor of the session it was started from.
     unsetenv("WAYLAND_DISPLAY");
@@ -153,9 +223,12 @@ void XServer::Launch(const Options& options) {
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     const std::string screen = std::to_string(options.Width) + "x" +
                                std::to_string(options.Height) + "x" + std::to_string(options.Depth);
-    std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                     "-screen",   "0",          screen,
-                                     "-nolisten", "tcp",        "-noreset"};
+    std::vector<std::string> command =
+        options.RefreshRates.empty()
+            ? std::vector<std::string>{"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                       "-screen",   "0",          screen,
+                                       "-nolisten", "tcp",        "-noreset"}
+            : XorgCommand(options, fds[1]);
     if (!authorityFile_.empty()) {
         command.insert(command.end(), {"-auth", authorityFile_});
     }
@@ -166,7 +239,7 @@ void XServer::Launch(const Options& options) {
         server_ = std::make_unique<Process>(command);
         close(fds[1]);
         fds[1] = -1;
-        display_ = ReadDisplayName(fds[0], *server_);
+        display_ = ReadDisplayName(fds[0], *server_, command.front());
         socket_ = IdentityOf(SocketPath(display_));
     } catch (...) {
         close(fds[0]);
@@ -176,6 +249,72 @@ void XServer::Launch(const Options& options) {
         throw;
     }
     close(fds[0]);
+}
+
+// Its configuration and log in a directory of its own; -config with a path
+// needs root, as Xorg does.
+std::vector<std::string> XServer::XorgCommand(const Options& options, int displayFd) {
+    char directory[] = "/tmp/gravity-test-xorg-XXXXXX";
+    if (mkdtemp(directory) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    xorgDirectory_ = directory;
+    const std::string config = xorgDirectory_ + "/xorg.conf";
+    std::ofstream(config) << XorgConfiguration(options);
+    mkdir((xorgDirectory_ + "/xorg.conf.d").c_str(), 0700);
+    std::vector<std::string> command{"Xorg",
+                                     "-config",
+                                     config,
+                                     "-configdir",
+                                     xorgDirectory_ + "/xorg.conf.d",
+                                     "-logfile",
+                                     xorgDirectory_ + "/Xorg.log",
+                                     "-displayfd",
+                                     std::to_string(displayFd),
+                                     "-nolisten",
+                                     "tcp",
+                                     "-noreset",
+                                     "-novtswitch",
+                                     "-sharevts"};
+    return command;
+}
+
+namespace {
+
+// Runs xrandr with the arguments on the display; its output when it failed.
+std::optional<std::string> Xrandr(const std::string& display,
+                                  const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xrandr"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    Process xrandr(command, {{"DISPLAY", display}});
+    if (xrandr.Wait(kServerStartDeadline) == 0) {
+        return std::nullopt;
+    }
+    return xrandr.Output();
+}
+
+}  // namespace
+
+// A mode of a rate below what Xorg takes from its configuration (1 Hz) is
+// made as a client can make one, and then made current.
+void XServer::SwitchRefreshRate(double hertz) const {
+    const std::string name = ModeName(hertz);
+    if (std::find(refreshRates_.begin(), refreshRates_.end(), hertz) == refreshRates_.end()) {
+        std::vector<std::string> newMode = {"--newmode", name};
+        std::istringstream timings(ModeTimings(size_.W, size_.H, hertz));
+        for (std::string word; timings >> word;) {
+            newMode.push_back(word);
+        }
+        if (const auto failed = Xrandr(display_, newMode)) {
+            throw std::runtime_error("xrandr could not make " + name + ": " + *failed);
+        }
+        if (const auto failed = Xrandr(display_, {"--addmode", "DUMMY0", name})) {
+            throw std::runtime_error("xrandr could not add " + name + ": " + *failed);
+        }
+    }
+    if (const auto failed = Xrandr(display_, {"--output", "DUMMY0", "--mode", name})) {
+        throw std::runtime_error("xrandr could not switch to " + name + ": " + *failed);
+    }
 }
 
 // The window manager first, while its server still runs; then the server,
@@ -193,11 +332,14 @@ void XServer::Release() {
     if (!authorityFile_.empty()) {
         unlink(authorityFile_.c_str());
     }
+    if (!xorgDirectory_.empty()) {
+        std::filesystem::remove_all(xorgDirectory_);
+    }
 }
 
 void XServer::StartWindowManager() {
     windowManager_ = std::make_unique<Process>(
-        std::vector<std::string>{"openbox", "--sm-disable"},
+        windowManagerCommand_,
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", display_}});
     // The manager announces itself on the root window early in its start-up,
     // and drops the requests of windows mapped before it has finished: such a
@@ -239,7 +381,7 @@ void XServer::StartWindowManager() {
     if (!framed) {
         const std::string within = " within " + std::to_string(kServerStartDeadline.count()) + " s";
         throw std::runtime_error(windowManager_->NotStarted(
-            "openbox",
+            windowManagerCommand_.front(),
             (announced ? "did not frame a window" : "did not announce itself") + within));
     }
 }

@@ -1,5 +1,6 @@
-// A private X server (Xvfb) for the tests, optionally with a window manager
-// (openbox), and a client connection to look at and drive its windows.
+// A private X server (Xvfb, or Xorg with the dummy driver where real refresh
+// rates matter) for the tests, optionally with a window manager (openbox),
+// and a client connection to look at and drive its windows.
 #pragma once
 
 #include <chrono>
@@ -36,6 +37,13 @@ class XServer {
         // The class of the root visual, as Xvfb's -cc takes it (5 is
         // DirectColor); -1 leaves Xvfb's own for the depth.
         int VisualClass = -1;
+        // Not empty: Xorg with the dummy driver instead of Xvfb, whose RandR
+        // gives real modes (Xvfb's give no rate): one of the screen's size
+        // for each of these rates in hertz (1 to 1000), the first of them
+        // current. Xorg needs root (XorgProblem says so first).
+        std::vector<double> RefreshRates{};
+        // The window manager's command, where one is started.
+        std::vector<std::string> WindowManagerCommand{"openbox", "--sm-disable"};
     };
     XServer() : XServer(Options{}) {}
     explicit XServer(Options options);
@@ -59,17 +67,30 @@ class XServer {
     void StopWindowManager();
     // Ends the server at once, as a crash would.
     void Kill();
+    // Xorg's: makes the mode of this rate current, as a user's xrandr does,
+    // and returns once the server has; a rate not among RefreshRates gets a
+    // mode made for it first, as any client may make one.
+    void SwitchRefreshRate(double hertz) const;
 
   private:
     void Launch(const Options& options);
+    std::vector<std::string> XorgCommand(const Options& options, int displayFd);
     void Release();
 
     std::string display_;
+    std::vector<std::string> windowManagerCommand_;
+    std::vector<double> refreshRates_;  // Xorg's modes, and the screen's size
+    platform::Size size_;
+    std::string xorgDirectory_;           // Xorg's configuration and log, removed at the end
     std::optional<FileIdentity> socket_;  // the display's socket file, as made
     std::string authorityFile_;
     std::unique_ptr<Process> server_;
     std::unique_ptr<Process> windowManager_;
 };
+
+// Why Xorg with the dummy driver cannot be run here (not root, or Xorg or
+// the driver not installed); empty when it can.
+std::string XorgProblem();
 
 struct Geometry {
     int X, Y, Width, Height;
