@@ -26,7 +26,9 @@ package=(dpkg-dev file)
 # The tests' own libraries (GoogleTest, reading back and driving X windows)
 # and the locales the unit tests switch to.
 check=(libgtest-dev libgmock-dev libxcb-xtest0-dev libxcb-image0-dev libxau-dev locales "${package[@]}")
-test=("${check[@]}" libbenchmark-dev xvfb openbox locales binutils git
+# The cursor's size at a scale is checked against a theme with images of
+# several sizes (Adwaita's), which a bare system does not have.
+test=("${check[@]}" libbenchmark-dev xvfb openbox locales binutils git adwaita-icon-theme
       clang clang-tidy clang-format desktop-file-utils appstream man-db lintian
       g++-aarch64-linux-gnu libxml2-utils weston imagemagick sway grim strace kwin-wayland
       dbus-daemon xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils valgrind

@@ -458,6 +458,9 @@ TEST_P(ProgramWithUnusualCursorFilesTest, ShowsWhatThereIsAndRunsOn) {
     })) << traffic.EntersWithoutCursor
         << " of " << traffic.PointerEnters << " enters without a cursor";
     EXPECT_EQ(traffic.CursorImages > 0, !files.Broken) << traffic.CursorImages << " images";
+    // libwayland-cursor's own images are drawn at one size, whatever size
+    // is asked: shown as they are, not stretched to the cursor size.
+    EXPECT_EQ(traffic.CursorsResized, 0);
     EXPECT_TRUE(program_->Running()) << program_->Output();
     EXPECT_EQ(program_->Output(), "");
 }

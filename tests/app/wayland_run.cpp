@@ -111,6 +111,9 @@ Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from) 
     static const std::regex kDone(R"(ev (wl_callback@\d+)\.done\()");
     static const std::regex kEnter(R"(ev wl_pointer@\d+\.enter\((\d+),)");
     static const std::regex kCursor(R"(rq wl_pointer@\d+\.set_cursor\((\d+), (wl_surface@\d+),)");
+    static const std::regex kViewport(
+        R"(rq wp_viewporter@\d+\.get_viewport\(new id (wp_viewport@\d+), (wl_surface@\d+)\))");
+    static const std::regex kDestination(R"(rq (wp_viewport@\d+)\.set_destination\((-?\d+),)");
     Traffic traffic;
     std::string client, window, bar;
     std::set<std::string> cursors;  // the surfaces the pointers show
@@ -131,6 +134,7 @@ Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from) 
     std::set<std::string> waiting;       // frame callbacks of the window surface
     std::set<std::string> entered;       // serials of enters that wait for their cursor
     std::set<std::string> images;
+    std::set<std::string> cursorViewports;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto split = Split(lines[i]);
         if (!split || split->first != client) {
@@ -160,6 +164,13 @@ Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from) 
                 traffic.BarDamage.push_back(
                     {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])});
             }
+        } else if (std::regex_search(what, m, kViewport)) {
+            if (cursors.contains(m[2])) {
+                cursorViewports.insert(m[1]);
+            }
+        } else if (std::regex_search(what, m, kDestination)) {
+            traffic.CursorsResized +=
+                counted && cursorViewports.contains(m[1]) && m[2] != "-1" ? 1 : 0;
         } else if (std::regex_search(what, m, kCommit)) {
             traffic.ContentCommits += counted && m[1] == window ? 1 : 0;
         } else if (std::regex_search(what, m, kFrame)) {

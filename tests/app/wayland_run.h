@@ -48,6 +48,7 @@ struct Traffic {
     int PointerEnters = 0;        // wl_pointer.enter, on any of its surfaces
     int EntersWithoutCursor = 0;  // of those, how many wl_pointer.set_cursor did not follow
     int CursorImages = 0;         // the buffers the pointer's surfaces showed
+    int CursorsResized = 0;       // wp_viewport.set_destination to a size on those surfaces
 };
 Traffic ProgramTraffic(const std::vector<std::string>& lines, std::size_t from = 0);
 // When the compositor logged each xdg_toplevel.set_title from the line from

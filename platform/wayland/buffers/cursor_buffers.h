@@ -26,6 +26,10 @@ struct CursorPicture {
     wl_buffer* Buffer = nullptr;
     Size Pixels;
     int HotspotX = 0, HotspotY = 0;
+    // Drawn at one size whatever size was asked (libwayland-cursor's own
+    // images): shown as it is, at buffer scale 1, not scaled to the cursor
+    // size, which its width does not tell.
+    bool OneSize = false;
 };
 
 class CursorBuffers {

@@ -123,7 +123,8 @@ std::optional<CursorPicture> CursorTheme::Image(const char* name, int scale) {
     return CursorPicture{wl_cursor_image_get_buffer(image),
                          {static_cast<int>(image->width), static_cast<int>(image->height)},
                          static_cast<int>(image->hotspot_x),
-                         static_cast<int>(image->hotspot_y)};
+                         static_cast<int>(image->hotspot_y),
+                         true};
 }
 
 // Themes draw an image at its nominal size (Adwaita's come in 24, 32, 48,
@@ -170,8 +171,9 @@ void PointerCursor::Show(CursorTheme& theme, wl_pointer* pointer, std::uint32_t 
         surface_.reset(wl_compositor_create_surface(connection.Compositor()));
     }
     const CursorPlacement placement =
-        PlaceCursor(image->Pixels, image->HotspotX, image->HotspotY, CursorSize(), scale,
-                    connection.Viewporter() != nullptr);
+        image->OneSize ? CursorPlacement{1, std::nullopt, image->HotspotX, image->HotspotY}
+                       : PlaceCursor(image->Pixels, image->HotspotX, image->HotspotY, CursorSize(),
+                                     scale, connection.Viewporter() != nullptr);
     if (placement.Viewport && !viewport_) {
         viewport_.reset(wp_viewporter_get_viewport(connection.Viewporter(), surface_.get()));
     }
