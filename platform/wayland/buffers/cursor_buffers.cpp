@@ -8,12 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/file_descriptor.h"
+#include "platform/wayland/buffers/shared_memory.h"
 #include "platform/wayland/buffers/shm_sizes.h"
 #include "platform/wayland/protocol/connection.h"
 
@@ -48,17 +49,13 @@ std::optional<PoolLayout> LayOut(const std::vector<std::pair<std::string, Cursor
 }
 
 // The shared memory with the images written into it; none where it cannot
-// be made. Its memory is taken at once, so that a system short of it says
-// so here rather than with SIGBUS on a write.
+// be made.
 FileDescriptor Written(const std::vector<std::pair<std::string, CursorImage>>& images,
                        const PoolLayout& pool) {
-    FileDescriptor fd(memfd_create("gravity-cursors", MFD_CLOEXEC));
     const auto bytes = static_cast<std::size_t>(pool.Bytes);
-    if (!fd.Valid() || posix_fallocate(fd.Get(), 0, static_cast<off_t>(bytes)) != 0) {
-        return {};
-    }
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
-    if (memory == MAP_FAILED) {
+    SharedMemory shared = MakeSharedMemory("gravity-cursors", bytes);
+    void* memory = shared.Memory;
+    if (memory == nullptr) {
         return {};
     }
     for (std::size_t i = 0; i < images.size(); ++i) {
@@ -67,7 +64,7 @@ FileDescriptor Written(const std::vector<std::pair<std::string, CursorImage>>& i
                     pixels.size() * sizeof(std::uint32_t));
     }
     munmap(memory, bytes);
-    return fd;
+    return std::move(shared.File);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "platform/wayland/buffers/shared_memory.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {
@@ -134,31 +135,15 @@ std::unique_ptr<Buffer> BufferPool::Make(Size size) const {
     }
     auto buffer = std::make_unique<Buffer>();
     buffer->Bytes = static_cast<std::size_t>(layout->Bytes);
-    const auto fail = [&](const char* call) {
-        return Error(failed + call + ": " + std::strerror(errno));
-    };
-    const FileDescriptor fd(memfd_create("gravity-window", MFD_CLOEXEC));
-    if (fd.Get() < 0) {
-        throw fail("memfd_create");
+    const SharedMemory shared = MakeSharedMemory("gravity-window", buffer->Bytes);
+    if (shared.Memory == nullptr) {
+        throw Error(failed + shared.Failed + ": " + std::strerror(errno));
     }
-    if (ftruncate(fd.Get(), static_cast<off_t>(buffer->Bytes)) != 0) {
-        throw fail("ftruncate");
-    }
-    // The memory is taken now, so that a system short of it says so here
-    // rather than with SIGBUS on the first write to a page it cannot give.
-    if (const int error = posix_fallocate(fd.Get(), 0, static_cast<off_t>(buffer->Bytes));
-        error != 0) {
-        errno = error;
-        throw fail("posix_fallocate");
-    }
-    void* memory = mmap(nullptr, buffer->Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
-    if (memory == MAP_FAILED) {
-        throw fail("mmap");
-    }
-    buffer->Memory = memory;
-    buffer->Pixels = {static_cast<std::uint32_t*>(memory), size.W, size.H, size.W};
+    buffer->Memory = shared.Memory;
+    buffer->Pixels = {static_cast<std::uint32_t*>(shared.Memory), size.W, size.H, size.W};
     buffer->Missed.Add(buffer->Pixels.Bounds(), buffer->Pixels.Bounds());  // never painted
-    const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection_.Shm(), fd.Get(), layout->Bytes));
+    const Owned<wl_shm_pool> pool(
+        wl_shm_create_pool(connection_.Shm(), shared.File.Get(), layout->Bytes));
     buffer->Proxy.reset(wl_shm_pool_create_buffer(pool.get(), 0, size.W, size.H, layout->Stride,
                                                   WL_SHM_FORMAT_XRGB8888));
     wl_buffer_add_listener(buffer->Proxy.get(), &kBufferListener, buffer.get());
