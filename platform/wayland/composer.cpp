@@ -9,32 +9,44 @@ Composer::Composer(const Connection& connection, wl_surface* surface, BufferPool
                    LayerStack<SurfaceImage>& layers, DeviceScale first)
     : layers_(layers), surface_(connection, surface, buffers, first) {}
 
+Rect Composer::InBuffer(const Rect& r) const {
+    const Rect clipped = r.Intersect(layers_.Client());
+    return {clipped.X, clipped.Y + top_, clipped.W, clipped.H};
+}
+
 void Composer::Fill(const Rect& to, Rgb colour) {
-    target_->Fill(to, Encode(colour));
-    changes_->Add(to, layers_.Client());
+    const Rect r = InBuffer(to);
+    target_->Fill(r, Encode(colour));
+    changes_->Add(r, target_->Bounds());
 }
 
 void Composer::Copy(const SurfaceImage& from, int fromX, int fromY, const Rect& to) {
-    from.CopyTo(*target_, fromX, fromY, to);
-    changes_->Add(to, layers_.Client());
+    const Rect r = InBuffer(to);
+    from.CopyTo(*target_, fromX + r.X - to.X, fromY + r.Y - top_ - to.Y, r);
+    changes_->Add(r, target_->Bounds());
 }
 
 // A buffer is painted once it has what it missed while the compositor held
-// it. When the compositor holds every buffer, the changes wait for the next
-// repaint.
-Composer::Result Composer::Compose(Size logical, DeviceScale scale) {
+// it; one that may show anything is painted whole, the rows above the
+// layers too. When the compositor holds every buffer, the changes wait for
+// the next repaint.
+Composer::Result Composer::Compose(int rowsAbove, Size logical, DeviceScale scale) {
     const Rect& client = layers_.Client();
     const auto repaint = [&](const PixelSpan& pixels, bool caughtUp, DamageList& changes) {
         if (!caughtUp) {
+            const Rect above{0, 0, pixels.Width, rowsAbove};
+            pixels.Fill(above, Encode(kFormBackground));
+            changes.Add(above, pixels.Bounds());
             layers_.Damage(client);
         }
         target_ = &pixels;
         changes_ = &changes;
+        top_ = rowsAbove;
         layers_.Repaint(*this);
         target_ = nullptr;
         changes_ = nullptr;
     };
-    return surface_.Attach(client.Size(), logical, scale, repaint);
+    return surface_.Attach({client.W, client.H + rowsAbove}, logical, scale, repaint);
 }
 
 }  // namespace platform::wayland

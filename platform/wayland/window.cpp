@@ -39,11 +39,6 @@ Rect FirstClient(const WindowDesign& design, const Connection& connection) {
     return {0, 0, DevicePixels(designed.W, scale), DevicePixels(designed.H, scale)};
 }
 
-// A rectangle of the window's coordinates in the content surface's.
-Rect OnContent(const Rect& r, const DecorationLayout& layout) {
-    return {r.X - layout.Content.X, r.Y - layout.Content.Y, r.W, r.H};
-}
-
 }  // namespace
 
 WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const WindowDesign& design,
@@ -92,8 +87,7 @@ void WaylandWindow::LayOut() {
         border_->Place(layout);
     }
     toplevel_.SetMinimumSize(own ? MinimumSizeWithBar() : Size{});
-    SetOpaqueRegion(connection_->Compositor(), surface_.get(),
-                    {0, 0, layout.Content.W, layout.Content.H});
+    SetOpaqueRegion(connection_->Compositor(), surface_.get(), layout.Geometry);
     const int cursorScale = (scale_.Current() + SurfaceScale::kUnit - 1) / SurfaceScale::kUnit;
     input_.SetLayout(layout, cursorScale);
 }
@@ -145,7 +139,7 @@ bool WaylandWindow::Repaint() {
     }
     if (acknowledge) {
         const DecorationLayout& layout = layout_.Decorations();
-        toplevel_.Acknowledge(*unacknowledged_, OnContent(layout.Geometry, layout));
+        toplevel_.Acknowledge(*unacknowledged_, layout.Geometry);
         unacknowledged_.reset();
     }
     const bool bar = PaintBar();
@@ -162,7 +156,8 @@ bool WaylandWindow::Repaint() {
 // is to be laid out again, smaller.
 std::optional<Composer::Result> WaylandWindow::ComposeContent() {
     try {
-        return composer_.Compose(layout_.Decorations().Content.Size(), scale_.Shown());
+        return composer_.Compose(layout_.ContentTop(), layout_.Decorations().Geometry.Size(),
+                                 scale_.Shown());
     } catch (const Error&) {
         if (!layout_.ShrinkToDesign()) {
             throw;
@@ -198,9 +193,7 @@ void WaylandWindow::Resize(Seat& seat, std::uint32_t serial, ResizeEdge edge) no
 }
 
 void WaylandWindow::ShowMenu(Seat& seat, std::uint32_t serial, double x, double y) noexcept {
-    const Rect& content = layout_.Decorations().Content;
-    toplevel_.ShowMenu(seat.Proxy.get(), serial, static_cast<int>(x) - content.X,
-                       static_cast<int>(y) - content.Y);
+    toplevel_.ShowMenu(seat.Proxy.get(), serial, static_cast<int>(x), static_cast<int>(y));
 }
 
 void WaylandWindow::ToggleMaximised() noexcept {

@@ -1,9 +1,12 @@
 // The window on Wayland: a wl_surface in the xdg_toplevel role, decorated by
 // the compositor where it offers to (xdg-decoration) and by the program's
-// own title bar and resize band otherwise; its caption, its pointer, and its
-// connection's part in the event loop, with libwayland's read protocol. The
-// drawing surfaces are images in the program's own memory, composed by the
-// shared layer stack; the composer hands what changed to the compositor.
+// own title bar and resize band otherwise; its caption, its pointer, and
+// its connection's part in the event loop, with libwayland's read protocol.
+// The drawing surfaces are images in the program's own memory, composed by
+// the shared layer stack; the composer hands what changed to the
+// compositor. The window's surface spans the whole window geometry, the
+// rows under the bar too: a compositor that places a window by the size of
+// that surface (weston) then keeps the bar on the screen as well.
 //
 // Frames go at the compositor's pace: what the frame's steps drew is
 // composed and committed when the compositor has answered the last frame
@@ -103,7 +106,7 @@ class WaylandWindow final : public ImageWindow<SurfaceImage>, private WindowActi
     Clock& clock_;  // the program's, that the buffers age by
     BufferPool buffers_;
     SettleWhenDone settle_;
-    Owned<wl_surface> surface_;  // the content's, in the toplevel role
+    Owned<wl_surface> surface_;  // the window's, in the toplevel role
     SurfaceScale scale_;
     Composer composer_;
     Toplevel toplevel_;

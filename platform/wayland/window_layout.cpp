@@ -2,6 +2,7 @@
 #include "platform/wayland/window_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/wayland/buffers/shm_sizes.h"
 #include "platform/wayland/images/device_scale.h"
@@ -14,6 +15,19 @@ WindowState StateOf(const Configuration& c) {
         return WindowState::Fullscreen;
     }
     return c.Maximised || c.Tiled ? WindowState::Maximised : WindowState::Restored;
+}
+
+// The device rows from the top of the window's surface to the content's:
+// rounded up, so that no row of the content is even partly under the bar.
+int RowsAbove(const DecorationLayout& layout, int scale) {
+    return static_cast<int>((std::int64_t{layout.Content.Y} * scale + kScaleUnit - 1) / kScaleUnit);
+}
+
+// The content's size in device pixels: what the window surface's buffer
+// has below the rows above it.
+Size DeviceContent(const DecorationLayout& layout, int scale) {
+    return {DevicePixels(layout.Geometry.W, scale),
+            DevicePixels(layout.Geometry.H, scale) - RowsAbove(layout, scale)};
 }
 
 }  // namespace
@@ -33,8 +47,9 @@ void WindowLayout::LayOut(const Configuration& configuration, bool own, int scal
         floating_ = decorations_.Geometry.Size();
         decorations_ = Whole(decorations_, state);
     }
-    device_ = {std::max(1, DevicePixels(decorations_.Content.W, scale)),
-               std::max(1, DevicePixels(decorations_.Content.H, scale))};
+    top_ = RowsAbove(decorations_, scale);
+    const Size content = DeviceContent(decorations_, scale);
+    device_ = {std::max(1, content.W), std::max(1, content.H)};
 }
 
 // Without a size from the compositor, the window's own: the size it had
@@ -50,18 +65,16 @@ DecorationLayout WindowLayout::Chosen(const Configuration& c, WindowState state)
     return own_ ? LayOutWindow(configured, state) : LayOutUndecorated(configured);
 }
 
-// A client area whose buffer wl_shm cannot take (a floating window
-// configured larger than any screen), or larger than the cap, is made as
-// large as it can be, with the program's bar: a window may be smaller than
-// a configure asks.
+// A window whose buffer wl_shm cannot take (a floating window configured
+// larger than any screen), or whose content is larger than the cap, is made
+// as large as it can be, with the program's bar: a window may be smaller
+// than a configure asks.
 DecorationLayout WindowLayout::Fitted(const DecorationLayout& layout, WindowState state) const {
-    const int width = DevicePixels(layout.Content.W, scale_);
-    const int height = DevicePixels(layout.Content.H, scale_);
+    const auto [width, height] = DeviceContent(layout, scale_);
     // Capped first: a narrower window has room for more rows.
     const int cappedW = cap_ ? std::min(width, cap_->W) : width;
     const int cappedH = cap_ ? std::min(height, cap_->H) : height;
-    const auto [fitW, fitH] =
-        FittingContent({cappedW, cappedH}, layout.HasBar ? DevicePixels(layout.Bar.H, scale_) : 0);
+    const auto [fitW, fitH] = FittingContent({cappedW, cappedH}, RowsAbove(layout, scale_));
     if (fitW >= width && fitH >= height) {
         return layout;
     }
@@ -78,21 +91,20 @@ DecorationLayout WindowLayout::Fitted(const DecorationLayout& layout, WindowStat
 
 // A size the window chooses (xdg_toplevel lets a window that is neither
 // maximised, tiled nor fullscreen be smaller than configured) is one whose
-// content the compositor shows pixel for pixel: rounded down to whole
-// device pixels. The size before rounding is the one kept, so that a
-// change of scale rounds afresh and the window does not shrink step by step.
+// surface, the whole geometry, the compositor shows pixel for pixel:
+// rounded down to whole device pixels. The size before rounding is the one
+// kept, so that a change of scale rounds afresh and the window does not
+// shrink step by step.
 DecorationLayout WindowLayout::Whole(const DecorationLayout& layout, WindowState state) const {
     const int step = LogicalStep(scale_);
     const auto whole = [step](int logical) {
         return logical < step ? logical : logical / step * step;
     };
-    const int contentW = whole(layout.Content.W);
-    const int contentH = whole(layout.Content.H);
-    if (contentW == layout.Content.W && contentH == layout.Content.H) {
+    const Size size{whole(layout.Geometry.W), whole(layout.Geometry.H)};
+    if (size == layout.Geometry.Size()) {
         return layout;
     }
-    return own_ ? LayOutWindow({contentW, contentH + layout.Content.Y}, state)
-                : LayOutUndecorated({contentW, contentH});
+    return own_ ? LayOutWindow(size, state) : LayOutUndecorated(size);
 }
 
 bool WindowLayout::ShrinkToDesign() {

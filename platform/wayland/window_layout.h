@@ -1,11 +1,12 @@
 // The Wayland window's layout: from the compositor's newest configure, the
 // scale the window is drawn at and whether it draws its own decorations,
-// where its bar and content lie in logical pixels, and the content's size
-// in the output's pixels. Without a size from the compositor the window
-// takes its own (the size it had when last restored, at first the designed
-// one), with a content whose device size is whole; a size whose buffer
-// cannot be had is made smaller. Pure of Wayland, so that it is tested
-// without a compositor.
+// where its bar and content lie in logical pixels, and in the output's
+// pixels the content's size and its place in the buffers of the window's
+// surface, which spans the whole window geometry, the rows under the bar
+// included. Without a size from the compositor the window takes its own
+// (the size it had when last restored, at first the designed one), with a
+// geometry whose device size is whole; a size whose buffer cannot be had is
+// made smaller. Pure of Wayland, so that it is tested without a compositor.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,9 @@ class WindowLayout {
     const DecorationLayout& Decorations() const { return decorations_; }
     // The content's size in the output's pixels, at least one a side.
     Size Device() const { return device_; }
+    // The device rows above the content in the window surface's buffers:
+    // the bar's, up to the first row wholly below it; 0 without a bar.
+    int ContentTop() const { return top_; }
 
   private:
     DecorationLayout Chosen(const Configuration& c, WindowState state) const;
@@ -59,6 +63,7 @@ class WindowLayout {
     int scale_ = 0;                 // likewise
     DecorationLayout decorations_;  // likewise, in logical pixels
     Size device_{};                 // likewise
+    int top_ = 0;                   // likewise
     std::optional<Size> cap_;       // device pixels the client size keeps within
     std::optional<Size> floating_;  // the geometry when last restored, logical
 };

@@ -327,6 +327,54 @@ TEST_F(ProgramOnWestonWithAPointerTest, MinimisedItCommitsNothingWhileItsFramesG
     EXPECT_TRUE(program_->Running()) << program_->Output();
 }
 
+// Started maximised and restored by a double click on its bar, the window
+// is placed by weston, at random but with the surface in the role inside
+// the output, here just as tall as the designed window with its bar: the
+// surface starts at the bar's top, so the whole bar is on the screen, at
+// every scale, with the caption on it (a surface that started below the bar
+// would leave the bar cut off, wherever weston put it).
+constexpr int kJustTheWindow = 742 + kBarHeight;
+
+class ProgramOnWestonRestoredTest : public testing::TestWithParam<int>,
+                                    protected WestonWithAPointer {
+  protected:
+    ProgramOnWestonRestoredTest() : WestonWithAPointer(GetParam(), kScreenWidth, kJustTheWindow) {}
+    void MoveAside() const {
+        MoveTo({kScreenWidth * GetParam() - 1, kJustTheWindow * GetParam() - 1});
+    }
+};
+
+TEST_P(ProgramOnWestonRestoredTest, TheWholeBarIsOnTheScreen) {
+    const int scale = GetParam();
+    Start();
+    const Area maximised{0, kBarHeight * scale, kScreenWidth * scale,
+                         (kJustTheWindow - kBarHeight) * scale};
+    MoveAside();
+    ASSERT_EQ(AreaWhen([&](const auto& a) { return a == maximised; }), maximised);
+    const std::pair<int, int> title{3 * kButtonWidth * scale, kBarHeight * scale / 2};
+    Click(title);
+    Click(title);
+    MoveAside();
+    const std::optional<Area> area = AreaWhen([&](const auto& a) {
+        return a && a->Width == kDesigned.first * scale && a->Height == kDesigned.second * scale;
+    });
+    ASSERT_TRUE(area && area->Width == kDesigned.first * scale) << "the area is " << Describe(area);
+    EXPECT_GE(area->Y, kBarHeight * scale) << "the bar is cut off: " << Describe(area);
+    EXPECT_TRUE(Eventually([&] {
+        return apptest::CaptionOnBar(weston_.Screenshot(), area->X, area->Y - kBarHeight * scale,
+                                     kDesigned.first, scale, log_.Titles(),
+                                     {.Active = true, .Maximised = false})
+            .has_value();
+    })) << "the bar above the area at "
+        << Describe(area) << " shows none of the titles";
+    EXPECT_TRUE(program_->Running()) << program_->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnWestonRestoredTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& p) {
+                             return "Scale" + std::to_string(p.param);
+                         });
+
 // Cursor themes that loop, in a home folder of their own: the default
 // theme inheriting itself, or XCURSOR_THEME=a where a and b inherit each
 // other. The program says so once, leaves the pointer's image to the

@@ -165,11 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
             "move seat 0 SERIAL", ""},
         Gesture{"DoubleTapTitle", Tap(0, 0, Part::Title) + "; " + Tap(0, 1, Part::Title),
                 "set_maximized", "move"},
-        // Held still: the menu where the finger is, in the content's
-        // coordinates, the bar above them.
+        // Held still: the menu where the finger is, in the window surface's
+        // coordinates, which start at the top of the bar.
         Gesture{"LongPressTitle", "down 0 0 " + On(Part::Title),
                 "show_window_menu seat 0 SERIAL " + std::to_string(kTitleX) + " " +
-                    std::to_string(kBarHeight / 2 - kBarHeight),
+                    std::to_string(kBarHeight / 2),
                 ""},
         Gesture{"TouchBorder", "down 1 0 " + On(Part::Right), "resize seat 1 SERIAL 8", ""},
         Gesture{"Cancelled",

@@ -84,10 +84,15 @@ struct Inspection {
     static auto Colormap(const Colours& colours) {
         return std::pair{colours.connection_, colours.colormap_};
     }
-    // Of a WaylandWindow: the buffer it handed to the compositor last, if any.
+    // Of a WaylandWindow: the buffer it handed to the compositor last, if
+    // any, and the rows above the content in its buffers.
     template <class Window>
     static const auto* LatestBuffer(const Window& window) {
         return window.buffers_.latest_;
+    }
+    template <class Window>
+    static int ContentTop(const Window& window) {
+        return window.layout_.ContentTop();
     }
     // Of a BufferPool: the buffers it has, and their bytes.
     template <class Pool>

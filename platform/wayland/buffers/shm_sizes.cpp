@@ -30,12 +30,14 @@ Size FittingSize(Size size) {
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
-Size FittingContent(Size size, int barHeight) {
-    if (barHeight <= 0) {
-        return FittingSize(size);
-    }
-    const std::int64_t widest = kShmLimit / (std::int64_t{barHeight} * kBytesPerPixel);
-    return FittingSize({static_cast<int>(std::min<std::int64_t>(size.W, widest)), size.H});
+Size FittingContent(Size size, int rowsAbove) {
+    const std::int64_t above = std::max(0, rowsAbove);
+    const std::int64_t widest = kShmLimit / ((above + 1) * kBytesPerPixel);
+    const std::int64_t w = std::clamp<std::int64_t>(size.W, 0, widest);
+    const std::int64_t rows =
+        w == 0 ? above + std::max(0, size.H) : kShmLimit / (w * kBytesPerPixel);
+    const std::int64_t h = std::clamp<std::int64_t>(size.H, 0, rows - above);
+    return {static_cast<int>(w), static_cast<int>(h)};
 }
 
 }  // namespace platform::wayland

@@ -21,9 +21,9 @@ std::optional<ShmLayout> LayoutOf(Size size);
 // The largest size no larger than the one given whose buffer wl_shm takes:
 // the width kept as far as a row allows, then as many rows as fit.
 Size FittingSize(Size size);
-// The largest content no larger than the one given, under a bar of this many
-// rows as wide as the content (none: 0), whose buffers wl_shm takes: the bar
-// cannot lose rows, so it sets the widest the two can be.
-Size FittingContent(Size size, int barHeight);
+// The largest content no larger than the one given, below this many rows
+// of the same buffer (none: 0), whose buffer wl_shm takes: the rows above
+// cannot be lost, so they and one row of content set the widest it can be.
+Size FittingContent(Size size, int rowsAbove);
 
 }  // namespace platform::wayland

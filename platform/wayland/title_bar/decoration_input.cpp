@@ -29,8 +29,8 @@ DecorationInput::DecorationInput(const Connection& connection, WindowActions& ac
                                  std::string program)
     : theme_(connection, std::move(program), Cursors()), presses_(actions) {}
 
-void DecorationInput::SetSurfaces(wl_surface* content, wl_surface* bar, wl_surface* border) {
-    content_ = content;
+void DecorationInput::SetSurfaces(wl_surface* window, wl_surface* bar, wl_surface* border) {
+    window_ = window;
     bar_ = bar;
     border_ = border;
 }
@@ -49,8 +49,8 @@ std::optional<TouchGesture::Point> DecorationInput::OriginOf(const wl_surface* s
     if (surface == nullptr) {
         return std::nullopt;
     }
-    if (surface == content_) {
-        origin = layout_.Content;
+    if (surface == window_) {
+        origin = layout_.Geometry;
     } else if (surface == bar_) {
         origin = layout_.Bar;
     } else if (surface == border_) {

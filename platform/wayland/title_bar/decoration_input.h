@@ -1,7 +1,7 @@
 // What the seats' pointers and touch screens do over the window, each
 // seat's devices kept apart. The pointer shows a cursor over each part and
-// lights the button it is over; the content surface shows the theme's
-// default pointer, whoever draws the decorations. With the program's own,
+// lights the button it is over; the content shows the theme's default
+// pointer, whoever draws the decorations. With the program's own,
 // a press of the primary button or a finger means what DecorationPresses
 // says; the pointer's press on the title moves the window at once, its
 // secondary button opens the compositor's window menu, and a finger's
@@ -33,10 +33,10 @@ class DecorationInput final : public SeatHandler {
     DecorationInput& operator=(const DecorationInput&) = delete;
     ~DecorationInput() = default;
 
-    // The window's surfaces, each placed by the layout: the content, and
-    // where the program draws its own decorations the bar and the resize
-    // band (null where there is none).
-    void SetSurfaces(wl_surface* content, wl_surface* bar, wl_surface* border);
+    // The window's surfaces, each placed by the layout: its own, which spans
+    // the geometry, and where the program draws its own decorations the bar
+    // and the resize band (null where there is none).
+    void SetSurfaces(wl_surface* window, wl_surface* bar, wl_surface* border);
     // The window's parts as laid out now, and the whole scale of the
     // cursors shown over them, whose theme is loaded for that scale as a
     // pointer enters.
@@ -83,7 +83,7 @@ class DecorationInput final : public SeatHandler {
 
     CursorTheme theme_;
     DecorationPresses presses_;
-    wl_surface* content_ = nullptr;
+    wl_surface* window_ = nullptr;
     wl_surface* bar_ = nullptr;
     wl_surface* border_ = nullptr;
     DecorationLayout layout_;

@@ -4,9 +4,10 @@
 //
 // Coordinates are the window's: the origin is the top-left corner of its
 // geometry (the bar, or the content when there is no bar), so the resize
-// borders lie at negative coordinates and beyond the geometry's size. A
-// surface's pointer position becomes the window's by adding the corner of
-// the surface's rectangle here (the content's, the bar's, a border's).
+// borders lie at negative coordinates and beyond the geometry's size. The
+// window's own surface spans the geometry, so its coordinates are these; a
+// sub-surface's pointer position becomes the window's by adding the corner
+// of its rectangle here (the bar's, the band's).
 #pragma once
 
 #include <array>

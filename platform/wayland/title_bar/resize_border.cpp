@@ -35,8 +35,7 @@ void ResizeBorder::Place(const DecorationLayout& layout) {
     }
     const std::array<Rect, 4> bands = layout.Borders();
     const Rect& outline = layout.Outline;
-    wl_subsurface_set_position(subsurface_.get(), outline.X - layout.Content.X,
-                               outline.Y - layout.Content.Y);
+    wl_subsurface_set_position(subsurface_.get(), outline.X, outline.Y);
     wp_viewport_set_destination(viewport_.get(), outline.W, outline.H);
     std::array<Rect, 4> input{};
     for (std::size_t i = 0; i < bands.size(); ++i) {

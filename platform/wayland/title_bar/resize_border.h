@@ -1,5 +1,5 @@
 // The invisible band around a restored window that the pointer resizes it
-// by: a sub-surface below the content, one transparent pixel shown through a
+// by: a sub-surface below the window's, one transparent pixel shown through a
 // viewport at the size of the window and its band, that takes input only
 // in the band. Outside the window geometry, so that it takes no pixels from
 // the title bar or the content. It needs the compositor's viewporter; where
@@ -16,7 +16,7 @@ namespace platform::wayland {
 
 class ResizeBorder {
   public:
-    // Below the parent surface, the window's content.
+    // Below the parent surface, the window's.
     ResizeBorder(const Connection& connection, wl_surface* parent);
     ResizeBorder(const ResizeBorder&) = delete;
     ResizeBorder& operator=(const ResizeBorder&) = delete;

@@ -24,9 +24,9 @@ void TitleBar::Place(const DecorationLayout& layout, DeviceScale scale) {
     scale_ = scale;
     logical_ = layout.Bar.Size();
     painter_.SetLayout(layout, scale.In120ths);
-    // The content surface is the parent: the bar sits above it.
-    wl_subsurface_set_position(subsurface_.get(), layout.Bar.X - layout.Content.X,
-                               layout.Bar.Y - layout.Content.Y);
+    // The window's surface is the parent, in the window's coordinates: the
+    // bar sits above its top rows.
+    wl_subsurface_set_position(subsurface_.get(), layout.Bar.X, layout.Bar.Y);
     SetOpaqueRegion(connection_.Compositor(), surface_.get(), {0, 0, logical_.W, logical_.H});
 }
 

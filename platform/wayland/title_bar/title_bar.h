@@ -1,12 +1,12 @@
 // The program's own title bar, where the compositor draws none: a
-// sub-surface above the window's content surface, with shared-memory
+// sub-surface above the top of the window's surface, with shared-memory
 // buffers of its own that the title-bar painter draws into. A caption's
 // change repaints the text's box only, into a buffer the compositor has
 // released, and damages only that box; the bar's buffers are made when the
 // bar is laid out, never for a caption.
 //
-// The sub-surface is synchronised with the content: what the bar commits
-// shows with the content's next commit, in the same frame.
+// The sub-surface is synchronised with the window's: what the bar commits
+// shows with the window surface's next commit, in the same frame.
 #pragma once
 
 #include <string>
@@ -28,7 +28,7 @@ namespace platform::wayland {
 
 class TitleBar {
   public:
-    // Above the parent surface, the window's content; shown from the first
+    // Above the parent surface, the window's; shown from the first
     // Paint after a Place with a bar, at first at the scale given here.
     // Without a font the bar goes without its caption (MissingFont says why).
     // Its buffers age by the clock.

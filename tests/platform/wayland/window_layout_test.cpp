@@ -37,6 +37,29 @@ struct Case {
     Size Device;    // the content's, in the output's pixels
 };
 
+// The window's surface spans the geometry; the content starts at the first
+// device row wholly below the bar.
+TEST(WindowLayout, ContentStartsBelowTheBarInTheWindowsSurface) {
+    struct TopCase {
+        const char* Name;
+        bool Own;
+        int Scale;
+        int Top;  // device rows above the content
+    };
+    const TopCase cases[] = {
+        {"no bar", false, 150, 0}, {"at 1", true, 120, 30},    {"at 1.25", true, 150, 38},
+        {"at 1.5", true, 180, 45}, {"at 1.75", true, 210, 53}, {"at 2", true, 240, 60},
+    };
+    for (const TopCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WindowLayout layout(kDesigned);
+        layout.LayOut(Maximised(1001, 601), c.Own, c.Scale);
+        EXPECT_EQ(layout.ContentTop(), c.Top);
+        const int geometry = (601 * c.Scale + 60) / 120;  // rounded, halves up
+        EXPECT_EQ(layout.Device().H, geometry - c.Top) << "the rest of the surface";
+    }
+}
+
 TEST(WindowLayout, SizeForEachSequenceOfConfigures) {
     const Case cases[] = {
         {"designed, undecorated", {{Restored()}}, {932, 742}, {0, 0, 932, 742}, {932, 742}},
@@ -102,16 +125,22 @@ TEST(WindowLayout, SizeForEachSequenceOfConfigures) {
          {796, 472},
          {0, 0, 796, 472},
          {1194, 708}},
+        // With the bar, the geometry is whole: the window's surface spans it.
         {"designed at 1.25, the bar above the content",
          {{Restored(), true, 150}},
-         {932, 770},
-         {0, 30, 932, 740},
-         {1165, 925}},
+         {932, 772},
+         {0, 30, 932, 742},
+         {1165, 927}},
+        {"restored at 1.25 with the bar: the geometry whole",
+         {{Restored(1198, 706), true, 150}},
+         {1196, 704},
+         {0, 30, 1196, 674},
+         {1495, 842}},
         {"restored from maximised at 1.75, to whole",
          {{Maximised(1001, 601), true, 210}, {Restored(), true, 210}},
-         {932, 770},
-         {0, 30, 932, 740},
-         {1631, 1295}},
+         {932, 772},
+         {0, 30, 932, 742},
+         {1631, 1298}},
         {"a change of scale rounds the size asked for afresh",
          {{Restored(1198, 706), false, 150}, {Restored(), false, 180}, {Restored(), false, 150}},
          {1196, 704},
@@ -127,11 +156,11 @@ TEST(WindowLayout, SizeForEachSequenceOfConfigures) {
          {3, 3},
          {0, 0, 3, 3},
          {4, 4}},
-        {"beyond any buffer: the widest the bar allows, as many rows as fit",
+        {"beyond any buffer: as wide as one content row under the bar allows",
          {{Restored(20000000, 800), true}},
-         {17895697, 60},
-         {0, 30, 17895697, 30},
-         {17895697, 30}},
+         {17318416, 31},
+         {0, 30, 17318416, 1},
+         {17318416, 1}},
         {"a size too small for the bar: all content",
          {{Restored(100, 20), true}},
          {100, 20},

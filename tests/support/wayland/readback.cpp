@@ -33,14 +33,19 @@ Image ToImage(const platform::wayland::PixelSpan& pixels) {
     return image;
 }
 
+// The content, below the rows under the bar.
 Image CaptureClient(const platform::wayland::WaylandWindow& window) {
     const platform::wayland::Buffer* latest = Inspection::LatestBuffer(window);
     const platform::Rect& client = Inspection::Layers(window).Client();
+    const int top = Inspection::ContentTop(window);
     if (latest == nullptr || latest->Pixels.Width != client.W ||
-        latest->Pixels.Height != client.H) {
+        latest->Pixels.Height != client.H + top) {
         throw platform::Error("the window has not been shown at its size yet");
     }
-    return ToImage(latest->Pixels);
+    platform::wayland::PixelSpan content = latest->Pixels;
+    content.Data = content.Row(top);
+    content.Height = client.H;
+    return ToImage(content);
 }
 
 // Through the copy the composer makes, which whatever keeps the image

@@ -90,14 +90,14 @@ struct BarFitCase {
     platform::Size Expected;
 };
 
-// Under the program's bar, which is as wide as the content and keeps its
-// rows, both buffers fit: the bar's sets the widest the content can be.
+// Below the rows under the program's bar, in the same buffer, which keeps
+// them: they and one row of content set the widest the content can be.
 TEST(ShmLayout, ContentUnderABarFitsWithTheBar) {
     const BarFitCase cases[] = {
         {1920, 1050, 30, {1920, 1050}},
-        {20000000, 770, 30, {17895697, 30}},  // a configure of 20,000,000 x 800
-        {20000000, 770, 0, {20000000, 26}},   // no bar: as wide as asked
-        {30000, 30000, 45, {30000, 17895}},   // the content's rows run out first
+        {20000000, 770, 30, {17318416, 1}},  // a configure of 20,000,000 x 800
+        {20000000, 770, 0, {20000000, 26}},  // no bar: as wide as asked
+        {30000, 30000, 45, {30000, 17850}},  // the rows run out first
         {1 << 30, 10, 1 << 20, {511, 10}},
     };
     for (const BarFitCase& c : cases) {
@@ -105,8 +105,7 @@ TEST(ShmLayout, ContentUnderABarFitsWithTheBar) {
                      std::to_string(c.BarHeight));
         const platform::Size fitted = FittingContent({c.Width, c.Height}, c.BarHeight);
         EXPECT_EQ(fitted, c.Expected);
-        EXPECT_TRUE(LayoutOf(fitted).has_value());
-        EXPECT_TRUE(LayoutOf({fitted.W, c.BarHeight}).has_value());
+        EXPECT_TRUE(LayoutOf({fitted.W, fitted.H + c.BarHeight}).has_value());
     }
 }
 
