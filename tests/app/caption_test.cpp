@@ -137,12 +137,14 @@ class CaptionTimes {
 // 60 Hz refresh does not let them (but for the server's own lags on a busy
 // machine); switched to 60 Hz while the program runs, they come at most 60
 // a second, and at 144 Hz closer again. A mode of 0.1 Hz, which no screen
-// has, leaves them at 60 Hz's pace, tens a second. (75 Hz, a refresh longer
-// than a frame, paces them as 60 Hz does, every other frame: the window's
-// own period for it is checked in platform_tests.) Counted by the server's
-// times of the changes, from a second after the first change since a
-// switch on, as the changes before may have come before the program took
-// the new mode.
+// has, leaves them at 60 Hz's pace, tens a second, where a pace taken from
+// it would give one a second at most (the longest the pace waits): more
+// than 5 a second tells the two apart on a busy machine whose frames lag.
+// (75 Hz, a refresh longer than a frame, paces them as 60 Hz does, every
+// other frame: the window's own period for it is checked in
+// platform_tests.) Counted by the server's times of the changes, from a
+// second after the first change since a switch on, as the changes before
+// may have come before the program took the new mode.
 TEST(ProgramCaptionTest, FollowsTheMonitorsRealRateAcrossASwitchOfMode) {
     if (const std::string problem = testsupport::XorgProblem(); !problem.empty()) {
         GTEST_SKIP() << problem;
@@ -195,7 +197,7 @@ TEST(ProgramCaptionTest, FollowsTheMonitorsRealRateAcrossASwitchOfMode) {
     switchTo(0.1);
     const auto atTenth = counted();
     ASSERT_TRUE(atTenth);
-    EXPECT_GE(static_cast<double>(*atTenth) / kSeconds, 20) << "at 0.1 Hz";
+    EXPECT_GT(static_cast<double>(*atTenth) / kSeconds, 5) << "at 0.1 Hz";
     EXPECT_EQ(program.Process().Output(), "");
 }
 
