@@ -18,9 +18,11 @@ WindowState StateOf(const Configuration& c) {
 }
 
 // The device rows from the top of the window's surface to the content's:
-// rounded up, so that no row of the content is even partly under the bar.
+// rounded down, so that where the bar ends inside a device row (30 logical
+// pixels are 37.5 at 1.25) what shows beside it is the content's edge, not
+// a line of the background under the bar.
 int RowsAbove(const DecorationLayout& layout, int scale) {
-    return static_cast<int>((std::int64_t{layout.Content.Y} * scale + kScaleUnit - 1) / kScaleUnit);
+    return static_cast<int>(std::int64_t{layout.Content.Y} * scale / kScaleUnit);
 }
 
 // The content's size in device pixels: what the window surface's buffer

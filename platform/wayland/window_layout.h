@@ -49,7 +49,7 @@ class WindowLayout {
     // The content's size in the output's pixels, at least one a side.
     Size Device() const { return device_; }
     // The device rows above the content in the window surface's buffers:
-    // the bar's, up to the first row wholly below it; 0 without a bar.
+    // the bar's, up to the row it ends in; 0 without a bar.
     int ContentTop() const { return top_; }
 
   private:

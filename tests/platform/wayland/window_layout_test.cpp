@@ -37,8 +37,8 @@ struct Case {
     Size Device;    // the content's, in the output's pixels
 };
 
-// The window's surface spans the geometry; the content starts at the first
-// device row wholly below the bar.
+// The window's surface spans the geometry; the content starts at the device
+// row the bar ends in.
 TEST(WindowLayout, ContentStartsBelowTheBarInTheWindowsSurface) {
     struct TopCase {
         const char* Name;
@@ -47,8 +47,8 @@ TEST(WindowLayout, ContentStartsBelowTheBarInTheWindowsSurface) {
         int Top;  // device rows above the content
     };
     const TopCase cases[] = {
-        {"no bar", false, 150, 0}, {"at 1", true, 120, 30},    {"at 1.25", true, 150, 38},
-        {"at 1.5", true, 180, 45}, {"at 1.75", true, 210, 53}, {"at 2", true, 240, 60},
+        {"no bar", false, 150, 0}, {"at 1", true, 120, 30},    {"at 1.25", true, 150, 37},
+        {"at 1.5", true, 180, 45}, {"at 1.75", true, 210, 52}, {"at 2", true, 240, 60},
     };
     for (const TopCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -130,17 +130,17 @@ TEST(WindowLayout, SizeForEachSequenceOfConfigures) {
          {{Restored(), true, 150}},
          {932, 772},
          {0, 30, 932, 742},
-         {1165, 927}},
+         {1165, 928}},
         {"restored at 1.25 with the bar: the geometry whole",
          {{Restored(1198, 706), true, 150}},
          {1196, 704},
          {0, 30, 1196, 674},
-         {1495, 842}},
+         {1495, 843}},
         {"restored from maximised at 1.75, to whole",
          {{Maximised(1001, 601), true, 210}, {Restored(), true, 210}},
          {932, 772},
          {0, 30, 932, 742},
-         {1631, 1298}},
+         {1631, 1299}},
         {"a change of scale rounds the size asked for afresh",
          {{Restored(1198, 706), false, 150}, {Restored(), false, 180}, {Restored(), false, 150}},
          {1196, 704},
