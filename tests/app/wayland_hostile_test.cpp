@@ -4,20 +4,17 @@
 // any buffer. The program keeps to the scales of real screens and to what
 // wl_shm takes, and keeps running and drawing. And a compositor that
 // answers the first round trip and then nothing, which counts as none.
-#include <chrono>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <regex>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/window_system.h"
 #include "tests/app/program_run.h"
+#include "tests/support/hostile.h"
 
 namespace {
 
@@ -39,22 +36,7 @@ struct Hostility {
 
 void PrintTo(const Hostility& h, std::ostream* out) { *out << h.Name; }
 
-class ProgramOnAHostileCompositorTest : public testing::TestWithParam<Hostility> {
-  protected:
-    void SetUp() override {
-        char path[] = "/tmp/gravity-test-hostile-XXXXXX";
-        if (mkdtemp(path) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        runtime_ = path;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(runtime_, ignored);
-    }
-
-    std::string runtime_;
-};
+class ProgramOnAHostileCompositorTest : public testing::TestWithParam<Hostility> {};
 
 int DrawnFrames(const std::string& log) {
     static const std::regex kDrawn(R"(commit \d+x\d+ ink [1-9])");
@@ -64,15 +46,10 @@ int DrawnFrames(const std::string& log) {
 
 TEST_P(ProgramOnAHostileCompositorTest, KeepsRunningAndDrawing) {
     const Hostility& h = GetParam();
-    std::vector<std::string> command{HOSTILE_COMPOSITOR, runtime_, kSocket};
-    command.insert(command.end(), h.Arguments.begin(), h.Arguments.end());
-    Process compositor(command, {});
-    ASSERT_TRUE(Eventually([&] { return compositor.Output().find("ready") != std::string::npos; },
-                           apptest::kStartDeadline))
-        << compositor.Output();
-    Process program(
-        apptest::ProgramCommand(h.Limit),
-        {{"WAYLAND_DISPLAY", kSocket}, {"XDG_RUNTIME_DIR", runtime_}, {"DISPLAY", std::nullopt}});
+    const testsupport::HostileCompositor compositor(HOSTILE_COMPOSITOR, kSocket, h.Arguments);
+    apptest::Environment env = compositor.ClientEnvironment();
+    env["DISPLAY"] = std::nullopt;
+    Process program(apptest::ProgramCommand(h.Limit), env);
     EXPECT_TRUE(Eventually([&] { return DrawnFrames(compositor.Output()) >= kDrawnFrames; },
                            apptest::kStartDeadline))
         << DrawnFrames(compositor.Output()) << " frames drawn; " << program.Output();
@@ -100,26 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
 // Silent after its first answer: the program waits for each round trip no
 // longer than for the first, then opens its window on X where DISPLAY names
 // a server, and otherwise ends with the one line naming both.
-class ProgramOnASilentCompositorTest : public ProgramOnAHostileCompositorTest {
+class ProgramOnASilentCompositorTest : public testing::Test {
   protected:
-    void SetUp() override {
-        ProgramOnAHostileCompositorTest::SetUp();
-        compositor_.emplace(std::vector<std::string>{HOSTILE_COMPOSITOR, runtime_, kSocket,
-                                                     "--silent-after-first-answer"});
-        compositor_->AwaitReady(
-            "hostile_compositor", "not ready",
-            [&] { return compositor_->Output().find("ready") != std::string::npos; },
-            std::chrono::milliseconds(10));
-    }
-    void TearDown() override {
-        compositor_.reset();
-        ProgramOnAHostileCompositorTest::TearDown();
-    }
     apptest::Environment Environment(const std::optional<std::string>& display) const {
-        return {{"WAYLAND_DISPLAY", kSocket}, {"XDG_RUNTIME_DIR", runtime_}, {"DISPLAY", display}};
+        apptest::Environment env = compositor_.ClientEnvironment();
+        env["DISPLAY"] = display;
+        return env;
     }
 
-    std::optional<Process> compositor_;
+    const testsupport::HostileCompositor compositor_{
+        HOSTILE_COMPOSITOR, kSocket, {"--silent-after-first-answer"}};
 };
 
 // The deadline, and as long again for a loaded machine to start the program

@@ -6,18 +6,18 @@
 // the compositor says. A gesture that must ask nothing is followed by one
 // that asks something else: the requests come in order, so once the second
 // is seen the first has been acted on.
-#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <regex>
-#include <stdexcept>
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/wayland/title_bar/decoration_layout.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
 #include "tests/app/program_run.h"
+#include "tests/support/hostile.h"
 
 namespace {
 
@@ -61,34 +61,20 @@ std::string Tap(int seat, int id, Part part) {
 
 class ProgramTouchedTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char path[] = "/tmp/gravity-test-touch-XXXXXX";
-        if (mkdtemp(path) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        runtime_ = path;
-    }
     void TearDown() override {
         program_.reset();
         compositor_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(runtime_, ignored);
     }
 
     void Start(const std::string& script) {
         compositor_.emplace(
-            std::vector<std::string>{HOSTILE_COMPOSITOR, runtime_, kSocket, "--configure",
+            HOSTILE_COMPOSITOR, kSocket,
+            std::vector<std::string>{"--configure",
                                      std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                                     "--touch", script},
-            apptest::Environment{});
-        ASSERT_TRUE(
-            Eventually([&] { return compositor_->Output().find("ready") != std::string::npos; },
-                       apptest::kStartDeadline))
-            << compositor_->Output();
-        program_.emplace(apptest::ProgramCommand(),
-                         apptest::Environment{{"WAYLAND_DISPLAY", kSocket},
-                                              {"XDG_RUNTIME_DIR", runtime_},
-                                              {"DISPLAY", std::nullopt}});
+                                     "--touch", script});
+        apptest::Environment env = compositor_->ClientEnvironment();
+        env["DISPLAY"] = std::nullopt;
+        program_.emplace(apptest::ProgramCommand(), env);
     }
 
     // What the compositor said since it began to touch.
@@ -98,8 +84,7 @@ class ProgramTouchedTest : public testing::Test {
         return from == std::string::npos ? std::string() : output.substr(from);
     }
 
-    std::string runtime_;
-    std::optional<Process> compositor_;
+    std::optional<testsupport::HostileCompositor> compositor_;
     std::optional<Process> program_;
 };
 

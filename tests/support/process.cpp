@@ -219,6 +219,14 @@ void LimitMemory(pid_t pid, std::size_t headroom) {
     }
 }
 
+std::string MakeTemporaryDirectory(std::string_view prefix) {
+    std::string path = "/tmp/" + std::string(prefix) + "-XXXXXX";
+    if (mkdtemp(path.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    return path;
+}
+
 std::string ProgramPath() {
     if (const char* path = std::getenv("GRAVITY_BINARY")) {
         return path;

@@ -69,6 +69,10 @@ void LimitMemory(pid_t pid, std::size_t headroom);
 // a name found so on the PATH of this process, which execvpe searches.
 bool Runnable(const std::string& program);
 
+// Makes a folder of its own, /tmp/PREFIX-XXXXXX, that only this user may
+// enter; throws when it cannot.
+std::string MakeTemporaryDirectory(std::string_view prefix);
+
 // The program under test, as the build put it (GRAVITY_BINARY overrides it).
 std::string ProgramPath();
 

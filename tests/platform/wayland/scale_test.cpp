@@ -5,17 +5,15 @@
 #include "platform/wayland/scale.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include <gtest/gtest.h>
 
 #include "platform/wayland/protocol/connection.h"
 #include "platform/wayland/protocol/proxy.h"
-#include "tests/support/process.h"
+#include "tests/support/hostile.h"
 
 namespace {
 
@@ -29,40 +27,23 @@ constexpr int kPreferred = 180;  // 1.5, in 120ths
 class SurfaceScaleTest : public testing::Test {
   protected:
     SurfaceScaleTest() {
-        char path[] = "/tmp/gravity-test-scale-XXXXXX";
-        if (mkdtemp(path) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
+        for (const auto& [name, value] : compositor_.ClientEnvironment()) {
+            setenv(name.c_str(), value->c_str(), 1);
         }
-        runtime_ = path;
-        compositor_ = std::make_unique<testsupport::Process>(
-            std::vector<std::string>{HOSTILE_COMPOSITOR, runtime_, kSocket, "--preferred-scale",
-                                     std::to_string(kPreferred)});
-        compositor_->AwaitReady(
-            "hostile_compositor", "not ready",
-            [&] { return compositor_->Output().find("ready") != std::string::npos; },
-            std::chrono::milliseconds(10));
-        setenv("WAYLAND_DISPLAY", kSocket, 1);
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         std::string problem;
         connection_ = Connection::Open(problem);
         if (!connection_) {
             throw std::runtime_error(problem);
         }
     }
-    ~SurfaceScaleTest() override {
-        connection_.reset();
-        compositor_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(runtime_, ignored);
-    }
 
     Owned<wl_surface> NewSurface() const {
         return Owned<wl_surface>(wl_compositor_create_surface(connection_->Compositor()));
     }
 
-    std::string runtime_;
-    std::unique_ptr<testsupport::Process> compositor_;
-    std::unique_ptr<Connection> connection_;
+    const testsupport::HostileCompositor compositor_{
+        HOSTILE_COMPOSITOR, kSocket, {"--preferred-scale", std::to_string(kPreferred)}};
+    std::unique_ptr<Connection> connection_;  // closed before the compositor stops
 };
 
 // Two surfaces hear their preferred scale in the same dispatch; the second
