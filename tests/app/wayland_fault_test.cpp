@@ -43,11 +43,7 @@ class FakeCompositor {
     enum class Fault { ClosesAtOnce, NeverAnswers, UnknownEvent, ProtocolError };
 
     explicit FakeCompositor(Fault fault) {
-        char path[] = "/tmp/gravity-test-runtime-XXXXXX";
-        if (mkdtemp(path) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        runtime_ = path;
+        runtime_ = testsupport::MakeTemporaryDirectory("gravity-test-runtime");
         listener_ = Listen(runtime_ + "/" + kSocket);
         if (fault != Fault::NeverAnswers) {
             thread_ = std::thread([this, fault] { Serve(fault); });

@@ -19,14 +19,6 @@ namespace {
 constexpr const char* kInstalled = "/usr/bin/kwin_wayland";
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-std::string MakeRuntimeDirectory() {
-    char path[] = "/tmp/gravity-test-kwin-XXXXXX";
-    if (mkdtemp(path) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    return path;
-}
-
 // Debian's kwin_wayland carries a file capability (to raise its own
 // resource limits) that a container may not grant, and then the kernel
 // refuses to run it at all; a plain copy carries none and runs.
@@ -56,7 +48,7 @@ KWin::KWin(Options options)
     if (!std::filesystem::exists(kInstalled)) {
         throw std::runtime_error(std::string(kInstalled) + " not found (Debian: kwin-wayland)");
     }
-    runtime_ = MakeRuntimeDirectory();
+    runtime_ = MakeTemporaryDirectory("gravity-test-kwin");
     static int count = 0;
     socket_ = "gravity-test-kwin-" + std::to_string(getpid()) + "-" + std::to_string(++count);
     // A bus of its own, not dbus-run-session's: stopped, that would leave

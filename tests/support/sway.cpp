@@ -27,17 +27,15 @@ constexpr const char* kGroup = "nogroup";
 bool AsRoot() { return geteuid() == 0; }
 
 std::string MakeRuntimeDirectory() {
-    char path[] = "/tmp/gravity-test-sway-XXXXXX";
-    if (mkdtemp(path) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
+    const std::string path = MakeTemporaryDirectory("gravity-test-sway");
     if (!AsRoot()) {
         return path;
     }
     const passwd* user = getpwnam(kUser);
     const group* group = getgrnam(kGroup);
-    if (user == nullptr || group == nullptr || chown(path, user->pw_uid, group->gr_gid) != 0) {
-        rmdir(path);
+    if (user == nullptr || group == nullptr ||
+        chown(path.c_str(), user->pw_uid, group->gr_gid) != 0) {
+        rmdir(path.c_str());
         throw std::runtime_error(std::string("could not give sway's runtime directory to ") +
                                  kUser + ":" + kGroup);
     }

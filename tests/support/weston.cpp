@@ -20,14 +20,6 @@
 namespace testsupport {
 namespace {
 
-std::string MakeRuntimeDirectory() {
-    char path[] = "/tmp/gravity-test-runtime-XXXXXX";
-    if (mkdtemp(path) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    return path;
-}
-
 // No panel, so that the area a maximised window gets does not change when
 // the panel comes up after it; no idle timeout, so that the output never
 // fades out under a long test.
@@ -76,7 +68,8 @@ bool SendMark(const std::string& runtime, const std::string& socket, int mark) {
 
 }  // namespace
 
-Weston::Weston(Options options) : options_(options), runtime_(MakeRuntimeDirectory()) {
+Weston::Weston(Options options)
+    : options_(options), runtime_(MakeTemporaryDirectory("gravity-test-runtime")) {
     static int count = 0;
     socket_ = "gravity-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
     const std::string config = runtime_ + "/weston.ini";

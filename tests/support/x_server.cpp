@@ -254,11 +254,7 @@ void XServer::Launch(const Options& options) {
 // Its configuration and log in a directory of its own; -config with a path
 // needs root, as Xorg does.
 std::vector<std::string> XServer::XorgCommand(const Options& options, int displayFd) {
-    char directory[] = "/tmp/gravity-test-xorg-XXXXXX";
-    if (mkdtemp(directory) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    xorgDirectory_ = directory;
+    xorgDirectory_ = MakeTemporaryDirectory("gravity-test-xorg");
     const std::string config = xorgDirectory_ + "/xorg.conf";
     std::ofstream(config) << XorgConfiguration(options);
     mkdir((xorgDirectory_ + "/xorg.conf.d").c_str(), 0700);
