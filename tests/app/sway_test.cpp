@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xtest.h>
 
+#include "tests/app/cursor_homes.h"
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
 
@@ -387,17 +388,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnSwayAtAFractionTest, testing::Values(1
 // a private X server for its pointer, which XTest moves over sway's title
 // bar and the drawing area: the program says so once, leaves the pointer to
 // sway, and runs on at a hundred frames a second.
-struct SwayLoopingThemes {
-    const char* Name;
-    std::vector<std::pair<std::string, std::string>>
-        Inherits;                      // a theme in ~/.icons, its Inherits=
-    std::optional<std::string> Theme;  // XCURSOR_THEME
-    const char* Line;
-};
-
-void PrintTo(const SwayLoopingThemes& t, std::ostream* out) { *out << t.Name; }
-
-class ProgramOnSwayWithLoopingCursorThemesTest : public testing::TestWithParam<SwayLoopingThemes> {
+class ProgramOnSwayWithLoopingCursorThemesTest
+    : public testing::TestWithParam<apptest::LoopingThemes> {
   protected:
     void TearDown() override {
         program_.reset();
@@ -420,17 +412,11 @@ class ProgramOnSwayWithLoopingCursorThemesTest : public testing::TestWithParam<S
 };
 
 TEST_P(ProgramOnSwayWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
-    const SwayLoopingThemes& themes = GetParam();
-    for (const auto& [theme, inherits] : themes.Inherits) {
-        std::filesystem::create_directories(home_ / ".icons" / theme);
-        std::ofstream(home_ / ".icons" / theme / "index.theme")
-            << "[Icon Theme]\nInherits=" << inherits << "\n";
-    }
+    const apptest::LoopingThemes& themes = GetParam();
     auto env = sway_.ClientEnvironment();
-    env["HOME"] = home_.string();
-    env["XCURSOR_THEME"] = themes.Theme;
-    env["XCURSOR_PATH"] = std::nullopt;
-    env["XDG_DATA_HOME"] = std::nullopt;
+    for (const auto& [name, value] : apptest::LoopingThemesHome(home_, themes)) {
+        env[name] = value;
+    }
     program_.emplace(std::vector<std::string>{testsupport::ProgramPath()}, env);
     const std::optional<SwayWindow> window = ShownWindow(sway_, program_->Pid());
     ASSERT_TRUE(window) << program_->Output();
@@ -465,20 +451,9 @@ TEST_P(ProgramOnSwayWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
     EXPECT_EQ(program_->Output(), themes.Line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, ProgramOnSwayWithLoopingCursorThemesTest,
-    testing::Values(
-        SwayLoopingThemes{"DefaultInheritsItself",
-                          {{"default", "default"}},
-                          std::nullopt,
-                          "gravity: the cursor theme default inherits itself (default > "
-                          "default); the pointer keeps the compositor's cursor\n"},
-        SwayLoopingThemes{"TwoInheritEachOther",
-                          {{"a", "b"}, {"b", "a"}},
-                          "a",
-                          "gravity: the cursor theme a inherits itself (a > b > a); the "
-                          "pointer keeps the compositor's cursor\n"}),
-    [](const testing::TestParamInfo<SwayLoopingThemes>& p) { return std::string(p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Themes, ProgramOnSwayWithLoopingCursorThemesTest,
+                         testing::ValuesIn(apptest::AllLoopingThemes()),
+                         apptest::LoopingThemesName);
 
 // The logical width of the cursor the program last set, as its own protocol
 // log (WAYLAND_DEBUG) shows it: the width of the buffer attached to the

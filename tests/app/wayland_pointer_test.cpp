@@ -20,6 +20,7 @@
 #include "platform/layers.h"
 #include "platform/wayland/title_bar/decoration_layout.h"
 #include "platform/wayland/title_bar/decoration_settings.h"
+#include "tests/app/cursor_homes.h"
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
 #include "tests/app/wayland_run.h"
@@ -375,39 +376,16 @@ INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnWestonRestoredTest, testing::Values(1,
                              return "Scale" + std::to_string(p.param);
                          });
 
-// Cursor themes that loop, in a home folder of their own: the default
-// theme inheriting itself, or XCURSOR_THEME=a where a and b inherit each
-// other. The program says so once, leaves the pointer's image to the
-// compositor, and runs on at its pace with the pointer over its bar and its
-// drawing area.
-struct LoopingThemes {
-    const char* Name;
-    std::vector<std::pair<std::string, std::string>>
-        Inherits;                      // a theme in ~/.icons, its Inherits=
-    std::optional<std::string> Theme;  // XCURSOR_THEME
-    const char* Line;
-};
-
-void PrintTo(const LoopingThemes& t, std::ostream* out) { *out << t.Name; }
-
-class ProgramWithLoopingCursorThemesTest : public ProgramOnWestonWithAPointerTest,
-                                           public testing::WithParamInterface<LoopingThemes> {
+// Cursor themes that loop, in a home folder of their own: the program says
+// so once, leaves the pointer's image to the compositor, and runs on at its
+// pace with the pointer over its bar and its drawing area.
+class ProgramWithLoopingCursorThemesTest
+    : public ProgramOnWestonWithAPointerTest,
+      public testing::WithParamInterface<apptest::LoopingThemes> {
   protected:
     void TearDown() override {
         program_.reset();
         std::filesystem::remove_all(home_);
-    }
-
-    apptest::Environment Home(const LoopingThemes& themes) const {
-        for (const auto& [theme, inherits] : themes.Inherits) {
-            std::filesystem::create_directories(home_ / ".icons" / theme);
-            std::ofstream(home_ / ".icons" / theme / "index.theme")
-                << "[Icon Theme]\nName=" << theme << "\nInherits=" << inherits << "\n";
-        }
-        return {{"HOME", home_.string()},
-                {"XCURSOR_THEME", themes.Theme},
-                {"XCURSOR_PATH", std::nullopt},
-                {"XDG_DATA_HOME", std::nullopt}};
     }
 
     std::filesystem::path home_ =
@@ -415,8 +393,8 @@ class ProgramWithLoopingCursorThemesTest : public ProgramOnWestonWithAPointerTes
 };
 
 TEST_P(ProgramWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
-    const LoopingThemes& themes = GetParam();
-    Start(Home(themes));
+    const apptest::LoopingThemes& themes = GetParam();
+    Start(apptest::LoopingThemesHome(home_, themes));
     const std::optional<std::pair<int, int>> middle = EnterThreeTimes();
     ASSERT_TRUE(middle) << "the window is not on the screen, or the pointer not over it";
     const std::size_t from = log_.Titles().size();
@@ -430,19 +408,9 @@ TEST_P(ProgramWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
     EXPECT_EQ(program_->Output(), themes.Line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, ProgramWithLoopingCursorThemesTest,
-    testing::Values(LoopingThemes{"DefaultInheritsItself",
-                                  {{"default", "default"}},
-                                  std::nullopt,
-                                  "gravity: the cursor theme default inherits itself (default > "
-                                  "default); the pointer keeps the compositor's cursor\n"},
-                    LoopingThemes{"TwoInheritEachOther",
-                                  {{"a", "b"}, {"b", "a"}},
-                                  "a",
-                                  "gravity: the cursor theme a inherits itself (a > b > a); the "
-                                  "pointer keeps the compositor's cursor\n"}),
-    [](const testing::TestParamInfo<LoopingThemes>& p) { return std::string(p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Themes, ProgramWithLoopingCursorThemesTest,
+                         testing::ValuesIn(apptest::AllLoopingThemes()),
+                         apptest::LoopingThemesName);
 
 // Cursor files as a machine may have them, in a home folder of their own:
 // none at all, where the program shows libwayland-cursor's own arrows at
