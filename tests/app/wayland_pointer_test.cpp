@@ -376,20 +376,28 @@ INSTANTIATE_TEST_SUITE_P(Scales, ProgramOnWestonRestoredTest, testing::Values(1,
                              return "Scale" + std::to_string(p.param);
                          });
 
-// Cursor themes that loop, in a home folder of their own: the program says
-// so once, leaves the pointer's image to the compositor, and runs on at its
-// pace with the pointer over its bar and its drawing area.
-class ProgramWithLoopingCursorThemesTest
-    : public ProgramOnWestonWithAPointerTest,
-      public testing::WithParamInterface<apptest::LoopingThemes> {
+// The program with a home folder of its own, NAME-PID in the temporary
+// folder, removed once the program has ended.
+class ProgramWithAHomeOfItsOwnTest : public ProgramOnWestonWithAPointerTest {
   protected:
+    explicit ProgramWithAHomeOfItsOwnTest(const std::string& name)
+        : home_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {}
     void TearDown() override {
         program_.reset();
         std::filesystem::remove_all(home_);
     }
 
-    std::filesystem::path home_ =
-        std::filesystem::temp_directory_path() / ("gravity-test-home-" + std::to_string(getpid()));
+    const std::filesystem::path home_;
+};
+
+// Cursor themes that loop, in a home folder of their own: the program says
+// so once, leaves the pointer's image to the compositor, and runs on at its
+// pace with the pointer over its bar and its drawing area.
+class ProgramWithLoopingCursorThemesTest
+    : public ProgramWithAHomeOfItsOwnTest,
+      public testing::WithParamInterface<apptest::LoopingThemes> {
+  protected:
+    ProgramWithLoopingCursorThemesTest() : ProgramWithAHomeOfItsOwnTest("gravity-test-home") {}
 };
 
 TEST_P(ProgramWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
@@ -424,13 +432,11 @@ struct CursorFiles {
 
 void PrintTo(const CursorFiles& f, std::ostream* out) { *out << f.Name; }
 
-class ProgramWithUnusualCursorFilesTest : public ProgramOnWestonWithAPointerTest,
+class ProgramWithUnusualCursorFilesTest : public ProgramWithAHomeOfItsOwnTest,
                                           public testing::WithParamInterface<CursorFiles> {
   protected:
-    void TearDown() override {
-        program_.reset();
-        std::filesystem::remove_all(home_);
-    }
+    ProgramWithUnusualCursorFilesTest()
+        : ProgramWithAHomeOfItsOwnTest("gravity-test-cursor-home") {}
 
     apptest::Environment Home(const CursorFiles& files) const {
         const std::filesystem::path cursors = home_ / ".icons" / "broken" / "cursors";
@@ -454,9 +460,6 @@ class ProgramWithUnusualCursorFilesTest : public ProgramOnWestonWithAPointerTest
              files.Broken ? std::nullopt : std::optional<std::string>((home_ / "none").string())},
             {"XDG_DATA_HOME", std::nullopt}};
     }
-
-    std::filesystem::path home_ = std::filesystem::temp_directory_path() /
-                                  ("gravity-test-cursor-home-" + std::to_string(getpid()));
 };
 
 TEST_P(ProgramWithUnusualCursorFilesTest, ShowsWhatThereIsAndRunsOn) {
