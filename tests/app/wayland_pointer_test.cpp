@@ -59,10 +59,9 @@ class WestonWithAPointer {
     // The output's size in logical pixels.
     explicit WestonWithAPointer(int scale = 1, int width = kScreenWidth, int height = kScreenHeight)
         : x_({.Width = width * scale, .Height = height * scale}),
-          weston_({.Width = width,
-                   .Height = height,
-                   .Scale = scale,
-                   .XDisplay = x_.Display().c_str()}) {}
+          weston_(
+              {.Width = width, .Height = height, .Scale = scale, .XDisplay = x_.Display().c_str()}),
+          corner_{width * scale - 1, height * scale - 1} {}
 
     // weston on X moves its pointer by the distance between X's motion
     // events: a first one to the origin takes weston's pointer to the
@@ -141,9 +140,10 @@ class WestonWithAPointer {
             Eventually([&] { return apptest::ProgramTraffic(log_.Lines()).PointerEnters >= 6; });
         return entered ? std::optional(middle) : std::nullopt;
     }
-    // Screenshots show the pointer: it goes where it hides no part of the
-    // area's border that AreaOnScreen reads, its top and left.
-    void MoveAside() const { MoveTo({kScreenWidth - 1, kScreenHeight - 1}); }
+    // Screenshots show the pointer: it goes to the screen's bottom-right
+    // corner, where it hides no part of the area's border that AreaOnScreen
+    // reads, its top and left.
+    void MoveAside() const { MoveTo(corner_); }
     void Click(std::pair<int, int> at) const {
         MoveTo(at);
         Fake(XCB_BUTTON_PRESS, 1);
@@ -169,6 +169,8 @@ class WestonWithAPointer {
     std::optional<testsupport::Process> program_;
 
   private:
+    std::pair<int, int> corner_;  // the screen's last pixel, in X's device pixels
+
     // XTest's events reach weston in order, and weston passes them on in
     // order, so nothing needs waiting for between them.
     void Fake(std::uint8_t type, std::uint8_t detail, int px = 0, int py = 0) const {
@@ -340,9 +342,6 @@ class ProgramOnWestonRestoredTest : public testing::TestWithParam<int>,
                                     protected WestonWithAPointer {
   protected:
     ProgramOnWestonRestoredTest() : WestonWithAPointer(GetParam(), kScreenWidth, kJustTheWindow) {}
-    void MoveAside() const {
-        MoveTo({kScreenWidth * GetParam() - 1, kJustTheWindow * GetParam() - 1});
-    }
 };
 
 TEST_P(ProgramOnWestonRestoredTest, TheWholeBarIsOnTheScreen) {
