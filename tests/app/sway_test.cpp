@@ -19,11 +19,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <xcb/xtest.h>
 
 #include "tests/app/cursor_homes.h"
 #include "tests/app/picture.h"
 #include "tests/app/program_run.h"
+#include "tests/app/wayland_run.h"
 
 namespace {
 
@@ -395,12 +395,6 @@ class ProgramOnSwayWithLoopingCursorThemesTest
         program_.reset();
         std::filesystem::remove_all(home_);
     }
-    void MoveTo(int x, int y) const {
-        xcb_test_fake_input(client_.Connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
-                            client_.Root(), static_cast<std::int16_t>(x),
-                            static_cast<std::int16_t>(y), 0);
-        client_.Sync();
-    }
 
     static constexpr int kWidth = 1280, kHeight = 800;
     testsupport::XServer x_{{.Width = kWidth, .Height = kHeight}};
@@ -426,13 +420,13 @@ TEST_P(ProgramOnSwayWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
     const int middleY = r.Y + window->WindowRect.Y + window->WindowRect.Height / 2;
     // The line comes with the first enter.
     ASSERT_TRUE(Eventually([&] {
-        MoveTo(middleX, barY);
-        MoveTo(middleX, middleY);
+        apptest::MovePointer(client_, middleX, barY);
+        apptest::MovePointer(client_, middleX, middleY);
         return !program_->Output().empty();
     })) << "nothing said";
     for (int round = 0; round < 3; ++round) {
-        MoveTo(middleX, barY);
-        MoveTo(middleX + round, middleY);
+        apptest::MovePointer(client_, middleX, barY);
+        apptest::MovePointer(client_, middleX + round, middleY);
     }
     // A hundred ticks a second, as the caption says: the middle of many
     // readings of a second or so (one frame's rate jitters with the timer).
@@ -520,10 +514,7 @@ TEST(ProgramCursorOnSwayTest, IsTheCursorSizeAtAFraction) {
     std::optional<int> width;
     EXPECT_TRUE(Eventually([&] {
         for (const auto& [px, py] : {std::pair{10, 10}, std::pair{kWidth / 2, kHeight / 2}}) {
-            xcb_test_fake_input(client.Connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
-                                client.Root(), static_cast<std::int16_t>(px),
-                                static_cast<std::int16_t>(py), 0);
-            client.Sync();
+            apptest::MovePointer(client, px, py);
         }
         return (width = CursorWidth(program.Output())).has_value();
     })) << "no cursor set";

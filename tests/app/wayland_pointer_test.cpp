@@ -121,7 +121,9 @@ class WestonWithAPointer {
         }
     }
 
-    void MoveTo(std::pair<int, int> at) const { Fake(XCB_MOTION_NOTIFY, 0, at.first, at.second); }
+    void MoveTo(std::pair<int, int> at) const {
+        apptest::MovePointer(client_, at.first, at.second);
+    }
     // The pointer over the title, over the drawing area and off the window,
     // three times, until the program has seen six enters; the drawing
     // area's middle, or none when the window is not on the screen.
@@ -173,9 +175,9 @@ class WestonWithAPointer {
 
     // XTest's events reach weston in order, and weston passes them on in
     // order, so nothing needs waiting for between them.
-    void Fake(std::uint8_t type, std::uint8_t detail, int px = 0, int py = 0) const {
-        xcb_test_fake_input(client_.Connection(), type, detail, XCB_CURRENT_TIME, client_.Root(),
-                            static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
+    void Fake(std::uint8_t type, std::uint8_t detail) const {
+        xcb_test_fake_input(client_.Connection(), type, detail, XCB_CURRENT_TIME, client_.Root(), 0,
+                            0, 0);
         client_.Sync();
     }
     std::size_t Requests(const std::string& request) const {
@@ -503,14 +505,8 @@ TEST(ProgramCursorAtScaleTest, IsTheCursorSizeAtScale3) {
     const testsupport::XClient client(x.Display());
     std::optional<testsupport::Process> program;
     apptest::StartOn(weston, log, program, {{"XCURSOR_SIZE", std::nullopt}});
-    const auto move = [&](int px, int py) {
-        xcb_test_fake_input(client.Connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
-                            client.Root(), static_cast<std::int16_t>(px),
-                            static_cast<std::int16_t>(py), 0);
-        client.Sync();
-    };
-    move(0, 0);
-    move(kWidth / 2, kHeight / 2);
+    apptest::MovePointer(client, 0, 0);
+    apptest::MovePointer(client, kWidth / 2, kHeight / 2);
     const auto sized = [&] {
         const std::vector<std::string> lines = log.Lines();
         return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {

@@ -3,11 +3,13 @@
 #include "tests/app/wayland_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
+#include <xcb/xtest.h>
 
 #include "platform/wayland/images/device_scale.h"
 #include "platform/wayland/images/pixel_span.h"
@@ -30,6 +32,12 @@ void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& 
     program.emplace(std::vector<std::string>{testsupport::ProgramPath()}, environment);
     ASSERT_TRUE(testsupport::Eventually([&] { return AnyFrameRate(log.Titles()); }, kStartDeadline))
         << program->Output();
+}
+
+void MovePointer(const testsupport::XClient& client, int x, int y) {
+    xcb_test_fake_input(client.Connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, client.Root(),
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    client.Sync();
 }
 
 std::optional<std::string> CaptionOnBar(const testsupport::Image& shot, int left, int top,

@@ -15,6 +15,7 @@
 #include "tests/support/image.h"
 #include "tests/support/process.h"
 #include "tests/support/weston.h"
+#include "tests/support/x_server.h"
 
 namespace apptest {
 
@@ -23,6 +24,10 @@ namespace apptest {
 void StartOn(const testsupport::Weston& weston, const testsupport::ProtocolLog& log,
              std::optional<testsupport::Process>& program,
              const std::map<std::string, std::optional<std::string>>& env = {});
+
+// Moves the X server's pointer to (x, y) on its root window by XTest, and
+// returns once the server has taken the request in.
+void MovePointer(const testsupport::XClient& client, int x, int y);
 
 // Of the newest titles (a few seconds' worth: what the compositor may not
 // have shown yet), the newest that the screenshot shows on the bar the program paints
