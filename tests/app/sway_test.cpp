@@ -3,7 +3,6 @@
 // its screenshots.
 #include "tests/support/sway.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -431,16 +430,15 @@ TEST_P(ProgramOnSwayWithLoopingCursorThemesTest, SaysSoOnceAndRunsOn) {
     // A hundred ticks a second, as the caption says: the middle of many
     // readings of a second or so (one frame's rate jitters with the timer).
     constexpr std::size_t kReadings = 25;
-    std::vector<double> rates;
+    std::vector<std::string> captions;
     EXPECT_TRUE(Eventually([&] {
         const auto now = sway_.WindowOf(program_->Pid());
         if (now && std::regex_match(now->Title, apptest::FrameRateCaption())) {
-            rates.push_back(apptest::CaptionRate(now->Title));
+            captions.push_back(now->Title);
         }
-        return rates.size() >= kReadings;
+        return captions.size() >= kReadings;
     })) << "no frame rate in the title";
-    std::sort(rates.begin(), rates.end());
-    EXPECT_NEAR(rates[rates.size() / 2], 100, 10);
+    EXPECT_NEAR(apptest::MedianRate(captions, 0), 100, 10);
     EXPECT_TRUE(program_->Running()) << program_->Output();
     EXPECT_EQ(program_->Output(), themes.Line);
 }
@@ -504,13 +502,7 @@ TEST(ProgramCursorOnSwayTest, IsTheCursorSizeAtAFraction) {
     env["WAYLAND_DEBUG"] = "1";
     env["XCURSOR_SIZE"] = std::nullopt;
     Process program({testsupport::ProgramPath()}, env);
-    ASSERT_TRUE(Eventually(
-        [&] {
-            const auto window = sway.WindowOf(program.Pid());
-            return window && std::regex_match(window->Title, apptest::FrameRateCaption());
-        },
-        kStartDeadline))
-        << "no frames";
+    ASSERT_TRUE(ShownWindow(sway, program.Pid())) << "no frames";
     std::optional<int> width;
     EXPECT_TRUE(Eventually([&] {
         for (const auto& [px, py] : {std::pair{10, 10}, std::pair{kWidth / 2, kHeight / 2}}) {
