@@ -36,7 +36,8 @@ void Form1Harness::Timer() {
 }
 
 void Form1Fixture::Open(platform::Clock& clock) {
-    window_ = platform::OpenWindow(display::kForm1Design, windowClock_);
+    // The window's caption on the steady clock: a test's clock is Form1's alone.
+    window_ = OpenWindow(display::kForm1Design);
     form_ = std::make_unique<display::Form1>(*window_, clock, format_);
 }
 

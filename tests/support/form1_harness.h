@@ -56,7 +56,6 @@ class Form1Fixture {
     platform::Surface& Behind() { return *form_->Picture1[form_->SecondInFront == 1 ? 0 : 1]; }
 
     platform::SteadyClock clock_;
-    platform::SteadyClock windowClock_;  // the window's own: a test's clock is Form1's alone
     const platform::NumberFormat format_{"."};
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<display::Form1> form_;
