@@ -42,6 +42,9 @@ bool TitleBar::Paint() {
         committed_ = true;
         return true;
     }
+    if (committed_ && !painter_.HasChanges()) {
+        return false;
+    }
     const Rect bounds = painter_.Bounds();
     const auto paint = [&](const PixelSpan& pixels, bool caughtUp, DamageList& changes) {
         changes.Add(caughtUp ? painter_.PaintChanges(pixels) : painter_.PaintAll(pixels), bounds);
