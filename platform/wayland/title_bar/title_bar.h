@@ -29,10 +29,9 @@ namespace platform::wayland {
 class TitleBar {
   public:
     // Above the parent surface, the window's; shown from the first
-    // Paint after a Place with a bar, at first at the scale given here.
-    // Without a font the bar goes without its caption (MissingFont says why).
-    // Its buffers age by the clock.
-    TitleBar(const Connection& connection, wl_surface* parent, DeviceScale first, Clock& clock);
+    // Paint after a Place with a bar. Without a font the bar goes without
+    // its caption (MissingFont says why). Its buffers age by the clock.
+    TitleBar(const Connection& connection, wl_surface* parent, Clock& clock);
     TitleBar(const TitleBar&) = delete;
     TitleBar& operator=(const TitleBar&) = delete;
     ~TitleBar() = default;
