@@ -5,22 +5,16 @@
 
 namespace platform {
 
+// The copy handed over gets the room the newest text has, so that copying
+// it allocates only when the newest outgrew that room.
 CaptionPacer::CaptionPacer(std::size_t maxBytes, Duration period)
-    : maxBytes_(maxBytes), period_(std::min(period, kLongestPeriod)) {}
+    : period_(std::min(period, kLongestPeriod)), newest_(maxBytes) {
+    handed_.reserve(newest_.Text().capacity());
+}
 
 void CaptionPacer::SetPeriod(Duration period) { period_ = std::min(period, kLongestPeriod); }
 
-// Allocates only for text longer than any before it and the room reserved.
-bool CaptionPacer::Set(std::string_view text) {
-    text = CutAtCharacter(text, maxBytes_);
-    if (!newest_) {
-        newest_.emplace().reserve(ShownCaption::kReservedBytes);
-    } else if (*newest_ == text) {
-        return false;
-    }
-    newest_->assign(text);
-    return true;
-}
+bool CaptionPacer::Set(std::string_view text) { return newest_.Change(text); }
 
 const std::string* CaptionPacer::Take(TimePoint now, bool frame) {
     if (!Waiting()) {
@@ -33,10 +27,10 @@ const std::string* CaptionPacer::Take(TimePoint now, bool frame) {
     if (!frame && handedOver_ && now < *handedOver_ + period_) {
         return nullptr;
     }
-    shown_.Change(*newest_);
+    handed_.assign(newest_.Text());
     handedOver_ = now;
     staleSince_.reset();
-    return &shown_.Text();
+    return &handed_;
 }
 
 std::optional<CaptionPacer::Duration> CaptionPacer::Wait(TimePoint now) const {

@@ -52,7 +52,7 @@ class CaptionPacer {
     // first time).
     bool Set(std::string_view text);
     // Empty before the first Set.
-    std::string_view Newest() const { return newest_ ? *newest_ : std::string_view(); }
+    std::string_view Newest() const { return newest_.Text(); }
 
     // The loop's pass at now: the newest text when it is to be handed over
     // now, which it then is: when it differs from the text handed over last
@@ -66,12 +66,11 @@ class CaptionPacer {
     std::optional<Duration> Wait(TimePoint now) const;
 
   private:
-    bool Waiting() const { return newest_ && (!handedOver_ || *newest_ != shown_.Text()); }
+    bool Waiting() const { return newest_.Any() && (!handedOver_ || newest_.Text() != handed_); }
 
-    std::size_t maxBytes_;
     Duration period_;
-    std::optional<std::string> newest_;    // as cut; none before the first Set
-    ShownCaption shown_;                   // what the window system was handed last
+    ShownCaption newest_;                  // as cut
+    std::string handed_;                   // what the window system was handed last
     std::optional<TimePoint> handedOver_;  // when
     std::optional<TimePoint> staleSince_;  // the text handed over last, once another waits
 };

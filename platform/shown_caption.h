@@ -13,8 +13,6 @@ namespace platform {
 
 class ShownCaption {
   public:
-    static constexpr std::size_t kReservedBytes = 256;  // a long title, in UTF-8
-
     // Text longer than maxBytes is kept cut to them, at a character of UTF-8.
     explicit ShownCaption(std::size_t maxBytes = std::string::npos) : maxBytes_(maxBytes) {
         text_.reserve(kReservedBytes);
@@ -33,10 +31,15 @@ class ShownCaption {
         return true;
     }
 
-    // The text of the last call that changed it, as cut.
+    // The text of the last call that changed it, as cut; empty before the
+    // first.
     const std::string& Text() const { return text_; }
+    // Whether Change was called: a text was given, if only an empty one.
+    bool Any() const { return shown_; }
 
   private:
+    static constexpr std::size_t kReservedBytes = 256;  // a long title, in UTF-8
+
     std::size_t maxBytes_;
     std::string text_;
     bool shown_ = false;

@@ -6,8 +6,8 @@
 namespace platform::wayland {
 
 Composer::Composer(const Connection& connection, wl_surface* surface, BufferPool& buffers,
-                   LayerStack<SurfaceImage>& layers, DeviceScale first)
-    : layers_(layers), surface_(connection, surface, buffers, first) {}
+                   LayerStack<SurfaceImage>& layers)
+    : layers_(layers), surface_(connection, surface, buffers) {}
 
 Rect Composer::InBuffer(const Rect& r) const {
     const Rect clipped = r.Intersect(layers_.Client());
@@ -28,12 +28,13 @@ void Composer::Copy(const SurfaceImage& from, int fromX, int fromY, const Rect& 
 
 // A buffer is painted once it has what it missed while the compositor held
 // it; one that may show anything is painted whole, the rows above the
-// layers too. When the compositor holds every buffer, the changes wait for
-// the next repaint.
+// layers too, and so is one whose layers start at another row (the bar came
+// or went in a buffer of the same size). When the compositor holds every
+// buffer, the changes wait for the next repaint.
 Composer::Result Composer::Compose(int rowsAbove, Size logical, DeviceScale scale) {
     const Rect& client = layers_.Client();
     const auto repaint = [&](const PixelSpan& pixels, bool caughtUp, DamageList& changes) {
-        if (!caughtUp) {
+        if (!caughtUp || rowsAbove != top_) {
             const Rect above{0, 0, pixels.Width, rowsAbove};
             pixels.Fill(above, Encode(kFormBackground));
             changes.Add(above, pixels.Bounds());

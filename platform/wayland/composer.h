@@ -21,9 +21,8 @@ namespace platform::wayland {
 
 class Composer final : private Painter<SurfaceImage> {
   public:
-    // The buffers are shown at the first scale until Compose says another.
     Composer(const Connection& connection, wl_surface* surface, BufferPool& buffers,
-             LayerStack<SurfaceImage>& layers, DeviceScale first);
+             LayerStack<SurfaceImage>& layers);
     Composer(const Composer&) = delete;
     Composer& operator=(const Composer&) = delete;
     ~Composer() = default;
@@ -46,7 +45,7 @@ class Composer final : private Painter<SurfaceImage> {
     BufferedSurface surface_;
     const PixelSpan* target_ = nullptr;  // of the repaint under way
     DamageList* changes_ = nullptr;      // likewise
-    int top_ = 0;                        // likewise: the rows above the layers
+    int top_ = 0;                        // the rows above the layers, as of the last repaint
 };
 
 }  // namespace platform::wayland

@@ -35,8 +35,6 @@ class SurfaceScale {
     }
     // Device pixels to the logical pixel, in 120ths, as of the last Update.
     int Current() const { return current_; }
-    // Logical pixels to the output's, as the protocol rounds them.
-    int Device(int logical) const { return DevicePixels(logical, current_); }
     // The scale a surface starts at: until the compositor says where the
     // window is, the largest scale of all outputs is the best guess.
     static int Initial(const Connection& connection) { return connection.LargestScale(); }

@@ -51,7 +51,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection, const Windo
       settle_(*connection_),
       surface_(wl_compositor_create_surface(connection_->Compositor())),
       scale_(*connection_, surface_.get()),
-      composer_(*connection_, surface_.get(), buffers_, Stack(), scale_.Shown()),
+      composer_(*connection_, surface_.get(), buffers_, Stack()),
       toplevel_(*connection_, surface_.get()),
       input_(*connection_, *this, std::string(design.Class)),
       handling_(connection_->Inputs(), input_),
@@ -74,7 +74,7 @@ void WaylandWindow::LayOut() {
     layout_.LayOut(*configuration_, own, scale_.Current());
     const DecorationLayout& layout = layout_.Decorations();
     if (own && !bar_) {
-        bar_.emplace(*connection_, surface_.get(), scale_.Shown(), clock_);
+        bar_.emplace(*connection_, surface_.get(), clock_);
         if (!bar_->MissingFont().empty()) {
             static_cast<void>(std::fprintf(stderr, "%s: %s; it shows no caption\n", name_.c_str(),
                                            bar_->MissingFont().c_str()));

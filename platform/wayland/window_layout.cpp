@@ -41,7 +41,7 @@ void WindowLayout::LayOut(const Configuration& configuration, bool own, int scal
     if (own != own_) {
         floating_.reset();
     }
-    configuration_ = configuration;
+    state_ = state;
     own_ = own;
     scale_ = scale;
     decorations_ = Fitted(Chosen(configuration, state), state);
@@ -110,10 +110,9 @@ DecorationLayout WindowLayout::Whole(const DecorationLayout& layout, WindowState
 }
 
 bool WindowLayout::ShrinkToDesign() {
-    const Configuration& c = configuration_;
     const Size designed{DevicePixels(designed_.W, scale_), DevicePixels(designed_.H, scale_)};
-    if (c.Maximised || c.Fullscreen || c.Tiled ||
-        (device_.W <= designed.W && device_.H <= designed.H)) {
+    // The compositor holds the size of a window that is not restored.
+    if (state_ != WindowState::Restored || (device_.W <= designed.W && device_.H <= designed.H)) {
         return false;
     }
     cap_ = designed;

@@ -57,15 +57,15 @@ class WindowLayout {
     DecorationLayout Fitted(const DecorationLayout& layout, WindowState state) const;
     DecorationLayout Whole(const DecorationLayout& layout, WindowState state) const;
 
-    Size designed_;                 // the client size, in logical pixels
-    Configuration configuration_;   // as laid out last
-    bool own_ = false;              // likewise
-    int scale_ = 0;                 // likewise
-    DecorationLayout decorations_;  // likewise, in logical pixels
-    Size device_{};                 // likewise
-    int top_ = 0;                   // likewise
-    std::optional<Size> cap_;       // device pixels the client size keeps within
-    std::optional<Size> floating_;  // the geometry when last restored, logical
+    Size designed_;                              // the client size, in logical pixels
+    WindowState state_ = WindowState::Restored;  // as laid out last
+    bool own_ = false;                           // likewise
+    int scale_ = 0;                              // likewise
+    DecorationLayout decorations_;               // likewise, in logical pixels
+    Size device_{};                              // likewise
+    int top_ = 0;                                // likewise
+    std::optional<Size> cap_;                    // device pixels the client size keeps within
+    std::optional<Size> floating_;               // the geometry when last restored, logical
 };
 
 }  // namespace platform::wayland

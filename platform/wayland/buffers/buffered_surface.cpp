@@ -5,15 +5,8 @@
 namespace platform::wayland {
 
 BufferedSurface::BufferedSurface(const Connection& connection, wl_surface* surface,
-                                 BufferPool& pool, DeviceScale first)
-    : connection_(connection), surface_(surface), pool_(pool) {
-    if (first.Viewported) {
-        viewport_.reset(wp_viewporter_get_viewport(connection_.Viewporter(), surface_));
-    } else {
-        toldScale_ = first.BufferScale();
-        wl_surface_set_buffer_scale(surface_, toldScale_);
-    }
-}
+                                 BufferPool& pool)
+    : connection_(connection), surface_(surface), pool_(pool) {}
 
 // The buffer keeps exact track of what changed; the compositor is told of
 // it as far as its reading of the buffer can reach.

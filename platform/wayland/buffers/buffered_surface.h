@@ -27,11 +27,9 @@ concept BufferPainting = std::invocable<F&, const PixelSpan&, bool, DamageList&>
 
 class BufferedSurface {
   public:
-    // The surface and the pool are the caller's and outlive this one. The
-    // first scale says whether the buffers start out shown through a
-    // viewport or with a buffer scale.
-    BufferedSurface(const Connection& connection, wl_surface* surface, BufferPool& pool,
-                    DeviceScale first);
+    // The surface and the pool are the caller's and outlive this one. How
+    // the buffers are shown is told with the first buffer.
+    BufferedSurface(const Connection& connection, wl_surface* surface, BufferPool& pool);
     BufferedSurface(const BufferedSurface&) = delete;
     BufferedSurface& operator=(const BufferedSurface&) = delete;
     ~BufferedSurface() = default;

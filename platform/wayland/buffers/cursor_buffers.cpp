@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/file_descriptor.h"
@@ -52,9 +50,8 @@ std::optional<PoolLayout> LayOut(const std::vector<std::pair<std::string, Cursor
 // be made.
 FileDescriptor Written(const std::vector<std::pair<std::string, CursorImage>>& images,
                        const PoolLayout& pool) {
-    const auto bytes = static_cast<std::size_t>(pool.Bytes);
-    SharedMemory shared = MakeSharedMemory("gravity-cursors", bytes);
-    void* memory = shared.Memory;
+    SharedMemory shared = MakeSharedMemory("gravity-cursors", static_cast<std::size_t>(pool.Bytes));
+    void* memory = shared.Memory.Get();
     if (memory == nullptr) {
         return {};
     }
@@ -63,7 +60,6 @@ FileDescriptor Written(const std::vector<std::pair<std::string, CursorImage>>& i
         std::memcpy(static_cast<std::byte*>(memory) + pool.Offsets[i], pixels.data(),
                     pixels.size() * sizeof(std::uint32_t));
     }
-    munmap(memory, bytes);
     return std::move(shared.File);
 }
 

@@ -8,8 +8,24 @@
 
 namespace platform::wayland {
 
+Mapping& Mapping::operator=(Mapping&& other) noexcept {
+    if (this != &other) {
+        Unmap();
+        memory_ = std::exchange(other.memory_, nullptr);
+        bytes_ = other.bytes_;
+    }
+    return *this;
+}
+
+void Mapping::Unmap() noexcept {
+    if (memory_ != nullptr) {
+        munmap(memory_, bytes_);
+        memory_ = nullptr;
+    }
+}
+
 SharedMemory MakeSharedMemory(const char* name, std::size_t bytes) {
-    SharedMemory shared{FileDescriptor(memfd_create(name, MFD_CLOEXEC))};
+    SharedMemory shared{FileDescriptor(memfd_create(name, MFD_CLOEXEC)), Mapping()};
     const auto size = static_cast<off_t>(bytes);
     if (!shared.File.Valid()) {
         shared.Failed = "memfd_create";
@@ -23,7 +39,7 @@ SharedMemory MakeSharedMemory(const char* name, std::size_t bytes) {
                memory == MAP_FAILED) {
         shared.Failed = "mmap";
     } else {
-        shared.Memory = memory;
+        shared.Memory = Mapping(memory, bytes);
     }
     return shared;
 }

@@ -5,18 +5,41 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "platform/file_descriptor.h"
 
 namespace platform::wayland {
 
+// A mapping of the memory, unmapped when it goes.
+class Mapping {
+  public:
+    Mapping() = default;
+    Mapping(void* memory, std::size_t bytes) : memory_(memory), bytes_(bytes) {}
+    Mapping(Mapping&& other) noexcept
+        : memory_(std::exchange(other.memory_, nullptr)), bytes_(other.bytes_) {}
+    Mapping& operator=(Mapping&& other) noexcept;
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    ~Mapping() { Unmap(); }
+
+    void* Get() const { return memory_; }  // null when there is none
+    std::size_t Bytes() const { return bytes_; }
+
+  private:
+    void Unmap() noexcept;
+
+    void* memory_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
 struct SharedMemory {
     FileDescriptor File;           // to hand to wl_shm
-    void* Memory = nullptr;        // mapped; null when making it failed
+    Mapping Memory;                // mapped for writing; none when making it failed
     const char* Failed = nullptr;  // then the call that failed, errno saying why
 };
 
-// The name is the file's, as /proc shows it. The caller unmaps Memory.
+// The name is the file's, as /proc shows it.
 SharedMemory MakeSharedMemory(const char* name, std::size_t bytes);
 
 }  // namespace platform::wayland

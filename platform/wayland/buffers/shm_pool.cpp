@@ -1,42 +1,33 @@
 // Making, handing over and catching up the window's shared-memory buffers.
 #include "platform/wayland/buffers/shm_pool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <utility>
 
-#include "platform/file_descriptor.h"
 #include "platform/wayland/buffers/shared_memory.h"
 #include "platform/window_system.h"
 
 namespace platform::wayland {
 namespace {
 
-constexpr int kBytesPerPixel = 4;  // XRGB8888
-
 void Released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->Busy = false; }
 constexpr wl_buffer_listener kBufferListener{Released};
 
 }  // namespace
 
-Buffer::~Buffer() {
-    Proxy.reset();
-    if (Memory != nullptr) {
-        munmap(Memory, Bytes);
-    }
-}
-
 Owned<wl_buffer> TransparentPixel(const Connection& connection) {
-    const FileDescriptor fd(memfd_create("gravity-input", MFD_CLOEXEC));
     // A new file reads as zeros: a pixel of no colour, wholly transparent.
-    if (fd.Get() < 0 || ftruncate(fd.Get(), kBytesPerPixel) != 0) {
-        throw Error(std::string("could not make a buffer of one pixel: ") + std::strerror(errno));
+    const SharedMemory shared = MakeSharedMemory("gravity-input", kBytesPerPixel);
+    if (shared.Memory.Get() == nullptr) {
+        throw Error(std::string("could not make a buffer of one pixel: ") + shared.Failed + ": " +
+                    std::strerror(errno));
     }
-    const Owned<wl_shm_pool> pool(wl_shm_create_pool(connection.Shm(), fd.Get(), kBytesPerPixel));
+    const Owned<wl_shm_pool> pool(
+        wl_shm_create_pool(connection.Shm(), shared.File.Get(), kBytesPerPixel));
     return Owned<wl_buffer>(
         wl_shm_pool_create_buffer(pool.get(), 0, 1, 1, kBytesPerPixel, WL_SHM_FORMAT_ARGB8888));
 }
@@ -121,7 +112,7 @@ std::size_t BufferPool::Count() const {
 std::size_t BufferPool::Bytes() const {
     std::size_t bytes = 0;
     for (const auto& b : buffers_) {
-        bytes += b ? b->Bytes : 0;
+        bytes += b ? b->Memory.Bytes() : 0;
     }
     return bytes;
 }
@@ -133,14 +124,14 @@ std::unique_ptr<Buffer> BufferPool::Make(Size size) const {
     if (!layout) {
         throw Error(failed + "larger than wl_shm allows");
     }
-    auto buffer = std::make_unique<Buffer>();
-    buffer->Bytes = static_cast<std::size_t>(layout->Bytes);
-    const SharedMemory shared = MakeSharedMemory("gravity-window", buffer->Bytes);
-    if (shared.Memory == nullptr) {
+    SharedMemory shared =
+        MakeSharedMemory("gravity-window", static_cast<std::size_t>(layout->Bytes));
+    if (shared.Memory.Get() == nullptr) {
         throw Error(failed + shared.Failed + ": " + std::strerror(errno));
     }
-    buffer->Memory = shared.Memory;
-    buffer->Pixels = {static_cast<std::uint32_t*>(shared.Memory), size.W, size.H, size.W};
+    auto buffer = std::make_unique<Buffer>();
+    buffer->Pixels = {static_cast<std::uint32_t*>(shared.Memory.Get()), size.W, size.H, size.W};
+    buffer->Memory = std::move(shared.Memory);
     buffer->Missed.Add(buffer->Pixels.Bounds(), buffer->Pixels.Bounds());  // never painted
     const Owned<wl_shm_pool> pool(
         wl_shm_create_pool(connection_.Shm(), shared.File.Get(), layout->Bytes));

@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/damage.h"
+#include "platform/wayland/buffers/shared_memory.h"
 #include "platform/wayland/buffers/shm_sizes.h"
 #include "platform/wayland/images/pixel_span.h"
 #include "platform/wayland/protocol/connection.h"
@@ -26,16 +27,17 @@ struct Inspection;
 
 namespace platform::wayland {
 
+// Its listener holds its address: it stays where it was made.
 struct Buffer {
     Buffer() = default;
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
-    ~Buffer();
+    ~Buffer() = default;
 
+    // The compositor's buffer goes before the program's mapping.
+    Mapping Memory;
     Owned<wl_buffer> Proxy;
-    void* Memory = nullptr;
-    std::size_t Bytes = 0;
-    PixelSpan Pixels;
+    PixelSpan Pixels;  // in Memory
     bool Busy = false;
     DamageList Missed;  // what changed since it was last painted: all of it, at first
     double Used = 0;    // seconds on the pool's clock: when made or last handed over

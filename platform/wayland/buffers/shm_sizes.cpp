@@ -7,7 +7,6 @@
 namespace platform::wayland {
 namespace {
 
-constexpr int kBytesPerPixel = 4;  // XRGB8888
 // wl_shm takes sizes and strides in 32 bits.
 constexpr std::int64_t kShmLimit = std::numeric_limits<std::int32_t>::max();
 
@@ -22,14 +21,6 @@ std::optional<ShmLayout> LayoutOf(Size size) {
     return ShmLayout{static_cast<std::int32_t>(stride), static_cast<std::int32_t>(bytes)};
 }
 
-Size FittingSize(Size size) {
-    const std::int64_t w = std::clamp<std::int64_t>(size.W, 0, kShmLimit / kBytesPerPixel);
-    const std::int64_t h =
-        w == 0 ? std::max(0, size.H)
-               : std::clamp<std::int64_t>(size.H, 0, kShmLimit / (w * kBytesPerPixel));
-    return {static_cast<int>(w), static_cast<int>(h)};
-}
-
 Size FittingContent(Size size, int rowsAbove) {
     const std::int64_t above = std::max(0, rowsAbove);
     const std::int64_t widest = kShmLimit / ((above + 1) * kBytesPerPixel);
@@ -39,5 +30,7 @@ Size FittingContent(Size size, int rowsAbove) {
     const std::int64_t h = std::clamp<std::int64_t>(size.H, 0, rows - above);
     return {static_cast<int>(w), static_cast<int>(h)};
 }
+
+Size FittingSize(Size size) { return FittingContent(size, 0); }
 
 }  // namespace platform::wayland

@@ -10,6 +10,8 @@
 
 namespace platform::wayland {
 
+inline constexpr int kBytesPerPixel = 4;  // XRGB8888 and ARGB8888, wl_shm's formats here
+
 // A buffer's row length and size in bytes as wl_shm takes them, in 32 bits;
 // nothing when they do not fit (worked out in 64 bits, so that a huge size
 // cannot wrap into a small one).

@@ -130,7 +130,6 @@ struct DeviceScale {
     int In120ths = kScaleUnit;
     bool Viewported = false;
 
-    constexpr int Device(int logical) const { return DevicePixels(logical, In120ths); }
     // The buffer scale the compositor is told: 1 where a viewport does the work.
     constexpr int BufferScale() const { return Viewported ? 1 : In120ths / kScaleUnit; }
     // A rectangle of a buffer shown at the logical size, damaged as far as

@@ -5,14 +5,13 @@
 
 namespace platform::wayland {
 
-TitleBar::TitleBar(const Connection& connection, wl_surface* parent, DeviceScale first,
-                   Clock& clock)
+TitleBar::TitleBar(const Connection& connection, wl_surface* parent, Clock& clock)
     : connection_(connection),
       surface_(wl_compositor_create_surface(connection.Compositor())),
       subsurface_(
           wl_subcompositor_get_subsurface(connection.Subcompositor(), surface_.get(), parent)),
       buffers_(connection, clock),
-      buffered_(connection, surface_.get(), buffers_, first),
+      buffered_(connection, surface_.get(), buffers_),
       painter_(fonts_) {}
 
 void TitleBar::Place(const DecorationLayout& layout, DeviceScale scale) {
@@ -41,6 +40,9 @@ bool TitleBar::Paint() {
         wl_surface_commit(surface_.get());
         committed_ = true;
         return true;
+    }
+    if (committed_ && !painter_.HasChanges()) {
+        return false;
     }
     const Rect bounds = painter_.Bounds();
     const auto paint = [&](const PixelSpan& pixels, bool caughtUp, DamageList& changes) {

@@ -2,8 +2,8 @@
 // sub-surface above the top of the window's surface, with shared-memory
 // buffers of its own that the title-bar painter draws into. A caption's
 // change repaints the text's box only, into a buffer the compositor has
-// released, and damages only that box; the bar's buffers are made when the
-// bar is laid out, never for a caption.
+// released, and damages only that box; the bar's buffers are made as Paint
+// needs them, none for a frame in which nothing changed.
 //
 // The sub-surface is synchronised with the window's: what the bar commits
 // shows with the window surface's next commit, in the same frame.
@@ -29,10 +29,9 @@ namespace platform::wayland {
 class TitleBar {
   public:
     // Above the parent surface, the window's; shown from the first
-    // Paint after a Place with a bar, at first at the scale given here.
-    // Without a font the bar goes without its caption (MissingFont says why).
-    // Its buffers age by the clock.
-    TitleBar(const Connection& connection, wl_surface* parent, DeviceScale first, Clock& clock);
+    // Paint after a Place with a bar. Without a font the bar goes without
+    // its caption (MissingFont says why). Its buffers age by the clock.
+    TitleBar(const Connection& connection, wl_surface* parent, Clock& clock);
     TitleBar(const TitleBar&) = delete;
     TitleBar& operator=(const TitleBar&) = delete;
     ~TitleBar() = default;

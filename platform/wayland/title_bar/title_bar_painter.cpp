@@ -102,9 +102,7 @@ Rect TitleBarPainter::PaintChanges(const PixelSpan& target) {
     }
     Rect changed;
     for (const Part button : kButtons) {
-        const bool hover = Lit(look_, button) != Lit(paintedLook_, button);
-        const bool symbol = button == Part::Maximise && look_.Maximised != paintedLook_.Maximised;
-        if (hover || symbol) {
+        if (ButtonChanged(button)) {
             PaintButton(target, button);
             changed = changed.Union(ButtonRect(button));
         }
@@ -114,6 +112,21 @@ Rect TitleBarPainter::PaintChanges(const PixelSpan& target) {
         changed = changed.Union(PaintCaption(target));
     }
     return changed;
+}
+
+// Without a font a changed text paints nothing: PaintCaption only forgets it.
+bool TitleBarPainter::HasChanges() const {
+    if (bar_.Empty()) {
+        return false;
+    }
+    return everything_ || look_.Active != paintedLook_.Active || (textChanged_ && font_) ||
+           std::ranges::any_of(kButtons, [this](Part button) { return ButtonChanged(button); });
+}
+
+bool TitleBarPainter::ButtonChanged(Part button) const {
+    const bool hover = Lit(look_, button) != Lit(paintedLook_, button);
+    const bool symbol = button == Part::Maximise && look_.Maximised != paintedLook_.Maximised;
+    return hover || symbol;
 }
 
 Rect TitleBarPainter::ButtonRect(Part button) const {

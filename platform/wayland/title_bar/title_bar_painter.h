@@ -6,8 +6,9 @@
 //
 // Every paint goes into a buffer that shows the bar as the last paint left
 // it: a buffer that missed paints while the compositor held it is first
-// brought up to date by copying what changed from the newest one (as the
-// window's BufferPool::CatchUp does), and a new buffer is painted whole.
+// brought up to date by copying what changed from the newest one (the bar's
+// own pool does this, through its BufferedSurface), and a new buffer is
+// painted whole.
 #pragma once
 
 #include <memory>
@@ -63,8 +64,13 @@ class TitleBarPainter {
     // a new layout or a change of activation. Returns the bounding
     // rectangle of what it painted, empty when nothing changed.
     Rect PaintChanges(const PixelSpan& target);
+    // Whether PaintChanges would paint anything: false lets a frame in which
+    // nothing changed take no buffer at all.
+    bool HasChanges() const;
 
   private:
+    // Whether a button's look differs from the one painted last.
+    bool ButtonChanged(Part button) const;
     void PaintButton(const PixelSpan& target, Part button) const;
     // Paints the caption anew: its old box and its new one; returns both.
     Rect PaintCaption(const PixelSpan& target);

@@ -21,8 +21,8 @@ void TouchGesture::Down(Seat& seat, std::uint32_t serial, std::uint32_t time, st
     }
     id_ = id;
     origin_ = origin;
-    start_ = at_ = {origin.X + at.X, origin.Y + at.Y};
-    over_ = layout_->At(at_.X, at_.Y);
+    start_ = {origin.X + at.X, origin.Y + at.Y};
+    over_ = layout_->At(start_.X, start_.Y);
     longPress_ = now + decoration::kLongPress;
     presses_->Down(seat, serial, time, over_, press_);
 }
@@ -31,9 +31,9 @@ void TouchGesture::Motion(Seat& seat, std::int32_t id, Point at) {
     if (id_ != id) {
         return;
     }
-    at_ = {origin_.X + at.X, origin_.Y + at.Y};
-    over_ = layout_->At(at_.X, at_.Y);
-    if (press_.Held == Part::Title && Strayed(start_, at_)) {
+    const Point now{origin_.X + at.X, origin_.Y + at.Y};
+    over_ = layout_->At(now.X, now.Y);
+    if (press_.Held == Part::Title && Strayed(start_, now)) {
         presses_->Drag(seat, press_);
     }
 }

@@ -54,8 +54,8 @@ class TouchGesture {
     const DecorationPresses* presses_;
     std::optional<std::int32_t> id_;  // the finger that acts, while down
     Point origin_;                    // of its surface
-    Point start_, at_;
-    Part over_ = Part::Nothing;  // at at_
+    Point start_;                     // where it went down
+    Part over_ = Part::Nothing;       // where it is now
     Press press_;
     Clock::time_point longPress_;  // while the title is held
 };

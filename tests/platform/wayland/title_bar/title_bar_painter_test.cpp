@@ -192,6 +192,7 @@ TEST_F(TitleBarPainterTest, ChangesRepaintOnlyWhatTheyConcern) {
             const Image before = testsupport::wayland::ToImage(buffer.Span());
             painter_.SetCaption(c.After);
             painter_.SetLook(c.LookAfter);
+            const bool hasChanges = painter_.HasChanges();
             const Rect changed = painter_.PaintChanges(buffer.Span());
             const Image after = testsupport::wayland::ToImage(buffer.Span());
 
@@ -207,6 +208,9 @@ TEST_F(TitleBarPainterTest, ChangesRepaintOnlyWhatTheyConcern) {
                 EXPECT_TRUE(grown.Contains(changed));
                 EXPECT_TRUE(DeviceRect(layout_.Caption, scale).Contains(changed));
             }
+            // What the bar is told to skip, PaintChanges would not paint.
+            EXPECT_EQ(hasChanges, !changed.Empty());
+            EXPECT_FALSE(painter_.HasChanges());
             EXPECT_TRUE(painter_.PaintChanges(buffer.Span()).Empty());
         }
     }
